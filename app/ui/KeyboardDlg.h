@@ -1,0 +1,103 @@
+// The main window and the program's one controller. It builds the caption,
+// the tab bar and the five pages from the layout tables (MainLayout.h),
+// routes every control notification through the routing table
+// (MainRoutes.h) to the page that owns it, answers the window messages that
+// come from the tray icon, the device monitor and the program's own threads,
+// and owns the workers that run beside the window (the task runner, the
+// device monitor) together with the device objects they share.
+//
+// Ownership: the program entry owns the window for the whole run (see
+// RunKeyboardDlg). The toolkit owns every control; the window keeps plain
+// pointers to them that live as long as the window's controls do.
+//
+// Threads: everything runs on the UI thread except the members marked "any
+// thread", which only post to the window.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "toolkit/core/MDialog.h"
+
+namespace Quillon {
+
+class MainWindowState;
+
+class KeyboardDlg : public VellumUI::MDialog {
+public:
+    // Client size of the main window.
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
+
+    // Messages the window answers from outside and from its own threads.
+    static constexpr VellumUI::UINT kMsgSoftKeyAction = 1092;
+    static constexpr VellumUI::UINT kMsgTrayCallback = 1690;
+    static constexpr VellumUI::UINT kMsgExitRequest = 1691;
+    static constexpr VellumUI::LPARAM kExitRequestCode = 610;
+    static constexpr VellumUI::UINT kMsgRefreshTexts = 2022;
+    // Tray icon identifier and the tray menu's two commands.
+    static constexpr VellumUI::WPARAM kTrayIconId = 109;
+    static constexpr VellumUI::WPARAM kTrayCommandExit = 100;
+    static constexpr VellumUI::WPARAM kTrayCommandCloseBehaviour = 200;
+
+    KeyboardDlg();
+    ~KeyboardDlg() override;
+
+    // Creates the window (titled with the device name, 1280 x 720, centred,
+    // undecorated) and runs it modally until the window is destroyed.
+    // Returns 1 then; the exit sequence never returns.
+    int Run();
+
+    // Shows the window normally and in front, also when it is hidden in the
+    // tray or minimised. UI thread.
+    void ShowNormalInFront();
+    // The same from any thread: posts the tray's left-click message to the
+    // window, whose handler does exactly that.
+    void PostShowNormalInFront();
+
+    // The one exit sequence of every quit path (close button in exit mode,
+    // tray menu, message 1691 with 610): releases every key of the virtual
+    // device, stops the key filter, removes the tray icon and ends the
+    // process with exit code 0 at once, without teardown.
+    [[noreturn]] void ExitProgram();
+
+    // Orderly stop of the workers (device monitor, task runner), the tray
+    // icon and the open devices, then the toolkit's DestroyWindow.
+    bool DestroyWindow();
+
+    // MDialog.
+    VellumUI::LRESULT OnWindowMessage(VellumUI::UINT msg, VellumUI::WPARAM wParam,
+                                      VellumUI::LPARAM lParam) override;
+    bool OnInitDialog() override;
+    void InitUI(const VellumUI::Rect& client) override;
+    void UISize(const VellumUI::Rect& client) override;
+    VellumUI::LRESULT OnMessage(unsigned id, unsigned code, VellumUI::WPARAM wParam,
+                                VellumUI::LPARAM lParam) override;
+    VellumUI::LRESULT OnLButtonDown(VellumUI::WPARAM flags, VellumUI::Point p) override;
+    VellumUI::LRESULT OnTimer(VellumUI::WPARAM) override { return 0; }
+
+    // Re-applies every user-visible text (after a language change, a factory
+    // reset and on message 2022).
+    void RefreshUIText();
+
+    // The controller's state and the pages; valid from construction on.
+    MainWindowState& GetState() { return *m_state; }
+
+private:
+    std::unique_ptr<MainWindowState> m_state;
+};
+
+// Called on the UI thread once the main window has finished OnInitDialog,
+// before its modal loop runs; the program entry uses it to let a second
+// start reach the window (KeyboardDlg::PostShowNormalInFront).
+using MainWindowReady = std::function<void(KeyboardDlg&)>;
+
+// The program entry's one call: builds the main window for the installation
+// named `deviceName` (already handed to the toolkit) and runs it modally.
+// Expects the device name, the language and the folders to be settled.
+// Returns 1 when the modal loop ends; the quit paths end the process through
+// KeyboardDlg::ExitProgram with exit code 0 and do not return here.
+int RunKeyboardDlg(const std::wstring& deviceName, const MainWindowReady& onReady = {});
+
+} // namespace Quillon
