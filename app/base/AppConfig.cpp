@@ -1,4 +1,4 @@
-#include "app/core/AppConfig.h"
+#include "app/base/AppConfig.h"
 
 #include "app/xml/XmlDocument.h"
 #include "toolkit/core/Manager.h"

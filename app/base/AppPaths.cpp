@@ -1,4 +1,4 @@
-#include "app/core/AppPaths.h"
+#include "app/base/AppPaths.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/core/Language.h"
+#include "app/base/Language.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Utf.h"
 

@@ -1,12 +1,12 @@
-#include "app/core/AppSettings.h"
+#include "app/base/AppSettings.h"
 
 #include <climits>
 #include <optional>
 #include <system_error>
 
-#include "app/core/AppPaths.h"
-#include "app/core/IniFile.h"
-#include "app/core/Language.h"
+#include "app/base/AppPaths.h"
+#include "app/base/IniFile.h"
+#include "app/base/Language.h"
 #include "toolkit/platform/Utf.h"
 
 namespace Quillon {

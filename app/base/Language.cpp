@@ -1,4 +1,4 @@
-#include "app/core/Language.h"
+#include "app/base/Language.h"
 
 #include <array>
 #include <atomic>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/AppPaths.h"
-#include "app/core/AppSettings.h"
+#include "app/base/AppPaths.h"
+#include "app/base/AppSettings.h"
 #include "toolkit/platform/Utf.h"
 
 namespace Quillon {

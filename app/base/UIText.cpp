@@ -1,4 +1,4 @@
-#include "app/core/UIText.h"
+#include "app/base/UIText.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <optional>
 
-#include "app/core/AppPaths.h"
-#include "app/core/IniFile.h"
+#include "app/base/AppPaths.h"
+#include "app/base/IniFile.h"
 #include "toolkit/platform/Utf.h"
 
 namespace Quillon {

@@ -30,7 +30,8 @@ inline constexpr int kTextRename = 33; // macro button and title of refused rena
 
 // ---- Tabs, page titles and the home page ----
 inline constexpr int kTextTabHome = 50;
-inline constexpr int kTextTabKeys = 51; // also the device name shown once connected
+inline constexpr int kTextTabKeys = 51;
+inline constexpr int kTextConnectedDeviceName = kTextTabKeys; // the device name once connected
 inline constexpr int kTextTabMacros = 52;
 inline constexpr int kTextTabLighting = 53;
 inline constexpr int kTextTabSettings = 56;

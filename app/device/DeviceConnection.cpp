@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "app/base/UITextIds.h"
+#include "app/device/DeviceFamily.h"
 #include "app/device/DeviceMonitor.h"
 
 namespace Quillon {
@@ -12,11 +14,6 @@ namespace {
 // Bluetooth HID-over-GATT service: its notifications are not the keyboard's.
 constexpr wchar_t kGattHidService[] = L"00001812-0000-1000-8000-00805F9B34FB";
 constexpr wchar_t kDevicePicture[] = L"icon\\icon_keyboard.png";
-
-// Device type ranges of the two families.
-constexpr int kFamilyALast = 200;
-constexpr int kFamilyBFirst = 201;
-constexpr int kFamilyBLast = 299;
 
 // Tab bar items and pages.
 constexpr int kFirstDeviceTab = 1;
@@ -101,9 +98,9 @@ void DeviceConnection::UpdateConnectionState() {
         return;
     }
     m_host.SetDeviceControlsVisible(true);
-    m_host.SetDeviceName(kTextDeviceName);
+    m_host.SetDeviceName(kTextConnectedDeviceName);
     m_host.SetDevicePicture(kDevicePicture);
-    if (device_type <= kFamilyBLast) {
+    if (device_type <= kFamilyBLastType) {
         m_host.SelectPage(kKeyPage);
     }
     m_tasks.PostTask(kTaskFirmwareVersion);
@@ -111,10 +108,10 @@ void DeviceConnection::UpdateConnectionState() {
 }
 
 void DeviceConnection::SetUpPages(int device_type, int connection_mode) {
-    if (device_type > kFamilyBLast) {
+    if (device_type > kFamilyBLastType) {
         return;
     }
-    const bool family_b = device_type >= kFamilyBFirst;
+    const bool family_b = IsFamilyBType(device_type);
     if (family_b) {
         m_definition.page_flags = 0;
     }
@@ -128,7 +125,6 @@ void DeviceConnection::SetUpPages(int device_type, int connection_mode) {
     m_host.SelectTabItem(IsWireless(connection_mode) ? 0 : 1);
     m_definition.page_flags = kFamilyBPageFlags;
     m_host.ShowFactoryResetButton();
-    static_assert(kFamilyALast < kFamilyBFirst);
 }
 
 void DeviceConnection::ShowDisconnected() {

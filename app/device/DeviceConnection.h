@@ -25,10 +25,6 @@ class DeviceConnection {
 public:
     // Commands always go to the interfaces of the Q400's device type.
     static constexpr int kCommandDeviceType = 201;
-    // UI texts of the status line and the device name.
-    static constexpr int kTextDeviceName = 51;
-    static constexpr int kTextConnected = 60;
-    static constexpr int kTextDisconnected = 61;
     // Page flags of the keyboard family once connected.
     static constexpr unsigned kFamilyBPageFlags = 0x47;
 

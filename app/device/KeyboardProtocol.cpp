@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/device/DeviceFamily.h"
 #include "app/device/KeyCodes.h"
 
 namespace Quillon {
 
 namespace {
-
-// Device type ranges of the two families.
-constexpr int kFamilyALast = 200;
-constexpr int kFamilyBLast = 299;
 
 // 07 FF FF m b s 00 o: custom colour set selection.
 constexpr std::uint8_t kColourSetCommand = 0xFF;
@@ -62,12 +59,11 @@ KeyboardProtocol::KeyboardProtocol(HidDeviceManager& manager, KeyboardDB& databa
     : m_manager(manager), m_database(database), m_definition(definition), m_host(host) {}
 
 bool KeyboardProtocol::IsFamilyA() const {
-    return m_definition.current_device_type <= kFamilyALast;
+    return IsFamilyAType(m_definition.current_device_type);
 }
 
 bool KeyboardProtocol::IsFamilyB() const {
-    return m_definition.current_device_type > kFamilyALast &&
-           m_definition.current_device_type <= kFamilyBLast;
+    return IsFamilyBType(m_definition.current_device_type);
 }
 
 bool KeyboardProtocol::IsWireless() const {
@@ -151,7 +147,7 @@ void KeyboardProtocol::WriteCustomKeyColours() {
 }
 
 void KeyboardProtocol::ApplyCustomColourSet(int colour_set) {
-    if (m_definition.current_device_type >= kFamilyALast) {
+    if (!HasKeyColourFrames(m_definition.current_device_type)) {
         return;
     }
     LightInfo light;
@@ -171,7 +167,7 @@ void KeyboardProtocol::ApplyCustomColourSet(int colour_set) {
 }
 
 bool KeyboardProtocol::StreamKeyColours() {
-    if (m_definition.current_device_type >= kFamilyALast || m_host.GetConnectionMode() != 0) {
+    if (!HasKeyColourFrames(m_definition.current_device_type) || m_host.GetConnectionMode() != 0) {
         return false;
     }
     const std::vector<KeyColour> keys = m_host.GetLightViewColours();

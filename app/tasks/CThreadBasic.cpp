@@ -1,4 +1,4 @@
-#include "app/core/CThreadBasic.h"
+#include "app/tasks/CThreadBasic.h"
 
 namespace Quillon {
 

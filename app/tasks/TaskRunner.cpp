@@ -1,13 +1,8 @@
-#include "app/core/TaskRunner.h"
+#include "app/tasks/TaskRunner.h"
+
+#include "app/device/DeviceFamily.h"
 
 namespace Quillon {
-
-namespace {
-
-// Live key colours only exist on family A keyboards.
-constexpr int kLiveColourDeviceTypeLimit = 200;
-
-} // namespace
 
 TaskRunner::TaskRunner(TaskRunnerHost& host, const KeyboardDef& definition, Clock& clock)
     : m_host(host), m_definition(definition), m_clock(clock) {}
@@ -175,7 +170,7 @@ void TaskRunner::RefreshPages() {
 
 void TaskRunner::UpdateLiveColours() {
     if (!m_host.IsMainWindowVisible() || !m_host.IsLightPageCurrent() ||
-        m_definition.current_device_type >= kLiveColourDeviceTypeLimit) {
+        !HasKeyColourFrames(m_definition.current_device_type)) {
         return;
     }
     const unsigned flags = m_host.GetLightModeFlags();

@@ -15,13 +15,13 @@
 #include <mutex>
 #include <vector>
 
-#include "app/core/CThreadBasic.h"
-#include "app/core/TaskRunnerHost.h"
 #include "app/device/Clock.h"
 #include "app/device/DeviceConnection.h"
 #include "app/device/KeyboardDef.h"
 #include "app/device/KeyboardProtocol.h"
 #include "app/device/TaskPoster.h"
+#include "app/tasks/CThreadBasic.h"
+#include "app/tasks/TaskRunnerHost.h"
 
 namespace Quillon {
 

@@ -4,7 +4,7 @@
 // Without a data folder the keyboard's database lives in a temporary folder.
 #include <iostream>
 
-#include "app/core/AppPaths.h"
+#include "app/base/AppPaths.h"
 #include "sim/SimDriver.h"
 #include "toolkit/platform/Utf.h"
 

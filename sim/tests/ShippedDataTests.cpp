@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "app/base/UITextIds.h"
 #include "app/device/DeviceConnection.h"
 #include "app/device/KeyboardDefHost.h"
 #include "app/device/KeyboardProtocol.h"
@@ -210,7 +211,7 @@ TEST(ShippedData, ConnectsInEachModeOfTheSimulatedKeyboard) {
         rig.Connect(mode);
         EXPECT_TRUE(rig.connection.IsGateOpen());
         EXPECT_EQ(rig.connection.GetConnectionMode(), mode);
-        EXPECT_EQ(rig.window.status, DeviceConnection::kTextConnected);
+        EXPECT_EQ(rig.window.status, kTextConnected);
     }
 }
 

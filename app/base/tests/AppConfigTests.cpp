@@ -1,10 +1,10 @@
-#include "app/core/AppConfig.h"
+#include "app/base/AppConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/core/AppPaths.h"
+#include "app/base/AppPaths.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Utf.h"
 #include "tools/testing/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "app/core/AppSettings.h"
+#include "app/base/AppSettings.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/core/AppPaths.h"
-#include "app/core/IniFile.h"
+#include "app/base/AppPaths.h"
+#include "app/base/IniFile.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Utf.h"
 #include "tools/testing/TestEnvironment.h"
@@ -139,7 +139,7 @@ TEST(AppPaths, ProgramFolderHoldsTheExecutable) {
     const std::wstring folder = GetProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), L'/');
-    EXPECT_TRUE(fs::exists(fs::path(VellumUI::WideToUtf8(folder)) / "quillon_core_tests"));
+    EXPECT_TRUE(fs::exists(fs::path(VellumUI::WideToUtf8(folder)) / "quillon_base_tests"));
     EXPECT_EQ(GetConfigFilePath(), folder + L"config.xml");
     EXPECT_EQ(GetLanguageFilePath(2052), folder + L"language/2052.lan");
     EXPECT_EQ(GetSkinFolder(), folder + L"skins/theme1/");

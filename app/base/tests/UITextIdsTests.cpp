@@ -1,4 +1,4 @@
-#include "app/core/UITextIds.h"
+#include "app/base/UITextIds.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <set>
 #include <sstream>
 
-#include "app/core/AppPaths.h"
-#include "app/core/IniFile.h"
-#include "app/core/Language.h"
-#include "app/core/UIText.h"
+#include "app/base/AppPaths.h"
+#include "app/base/IniFile.h"
+#include "app/base/Language.h"
+#include "app/base/UIText.h"
 #include "toolkit/platform/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 

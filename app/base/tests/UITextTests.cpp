@@ -1,13 +1,13 @@
-#include "app/core/UIText.h"
+#include "app/base/UIText.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/core/AppPaths.h"
-#include "app/core/AppSettings.h"
-#include "app/core/IniFile.h"
-#include "app/core/Language.h"
+#include "app/base/AppPaths.h"
+#include "app/base/AppSettings.h"
+#include "app/base/IniFile.h"
+#include "app/base/Language.h"
 #include "toolkit/platform/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <future>
 
-#include "app/core/TaskRunner.h"
 #include "app/device/tests/ConnectionRig.h"
+#include "app/tasks/TaskRunner.h"
 #include "sim/SimDeviceMonitor.h"
 
 namespace Quillon {
