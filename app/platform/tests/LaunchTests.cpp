@@ -1,0 +1,47 @@
+#include "app/platform/Launch.h"
+
+#include "tools/testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(LaunchTest, OnlyWebAndFileAddressesAreOpened) {
+    const struct {
+        const wchar_t* url;
+        bool openable;
+    } cases[] = {
+        {L"https://example.com/q400", true},  {L"http://example.com", true},
+        {L"file:///home/user/a.xml", true},   {L"--help", false},
+        {L"-x https://example.com", false},   {L"javascript:alert(1)", false},
+        {L"https://example.com/\nrm", false}, {L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Quillon::IsOpenableUrl(c.url), c.openable);
+    EXPECT_FALSE(Quillon::OpenUrl(L"--help"));
+}
+
+TEST(LaunchTest, StartsAProgramWithItsArgumentsAsTheyAre) {
+    QuillonTesting::TempDir dir;
+    // A name with a space and shell characters reaches the program as one
+    // argument: no shell sees it.
+    std::string fifo = (dir.Path() / "done; rm -rf x").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(Quillon::StartProgram(
+        L"sh", {L"-c", L"echo started > \"$0\"", std::wstring(fifo.begin(), fifo.end())}));
+    // Opening the FIFO for reading waits until the program opens it.
+    int fd = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char text[16] = {};
+    EXPECT_EQ(::read(fd, text, sizeof text - 1), 8);
+    ::close(fd);
+    EXPECT_STREQ(text, "started\n");
+    EXPECT_FALSE(Quillon::StartProgram(L"/nonexistent/quillon-helper"));
+    EXPECT_FALSE(Quillon::StartProgram(L""));
+}
+
+} // namespace
