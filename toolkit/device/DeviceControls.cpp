@@ -1,0 +1,14 @@
+#include "toolkit/device/DeviceControls.h"
+
+#include "toolkit/core/ControlFactory.h"
+#include "toolkit/device/KeyboardCtrl.h"
+
+namespace VellumUI {
+
+void RegisterDeviceControls() {
+    using F = ControlFactory;
+    F::Register<KeyboardCtrl>(KeyboardCtrl::kClassName, F::kDialogAndPanel,
+                              F::Args::VisibleFixedEnabled);
+}
+
+} // namespace VellumUI
