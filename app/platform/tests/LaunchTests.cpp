@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,32 @@ TEST(LaunchTest, StartsAProgramWithItsArgumentsAsTheyAre) {
     EXPECT_STREQ(text, "started\n");
     EXPECT_FALSE(Quillon::StartProgram(L"/nonexistent/quillon-helper"));
     EXPECT_FALSE(Quillon::StartProgram(L""));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LaunchTest, TheStartedProgramBlocksNoSignals) {
+    // The program blocks SIGTERM for its signal thread; its children must
+    // not inherit that.
+    sigset_t term, previous;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &previous), 0);
+    QuillonTesting::TempDir dir;
+    std::string fifo = (dir.Path() / "mask").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    bool started = Quillon::StartProgram(L"sh", {L"-c", L"grep SigBlk /proc/$$/status > \"$0\"",
+                                                 std::wstring(fifo.begin(), fifo.end())});
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ASSERT_TRUE(started);
+    int fd = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char text[64] = {};
+    ASSERT_GT(::read(fd, text, sizeof text - 1), 0);
+    ::close(fd);
+    EXPECT_STREQ(text, "SigBlk:\t0000000000000000\n");
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+// The quillon program: takes no arguments. Start-up, in order:
+//   1. the device name from config.xml beside the program;
+//   2. one running copy per device name: a later start asks the running
+//      copy to show its window normally and in front, then ends with 0
+//      without opening a display or a tray icon;
+//   3. the language (the stored one, or the first-run choice);
+//   4. the per-user data folders;
+//   5. the window system (GTK; VELLUMUI_PLATFORM may name another back end);
+//   6. the main window, run modally until it ends.
+// The quit paths leave through the main window's exit sequence (exit code
+// 0); a modal loop that ends otherwise returns 1. SIGTERM and SIGINT (the
+// session ending, Ctrl+C in a terminal) ask the window for that exit
+// sequence too, through the exit request message it answers.
+#include "app/base/AppConfig.h"
+#include "app/base/AppPaths.h"
+#include "app/base/Language.h"
+#include "app/platform/SingleInstance.h"
+#include "app/ui/KeyboardDlg.h"
+
+#include "toolkit/core/Manager.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+// The exit code of a start that could not open any window system.
+constexpr int kNoDisplay = 1;
+
+bool InstallWindowSystem() {
+    const char* chosen = std::getenv("VELLUMUI_PLATFORM");
+    // Without a choice the program wants a real display: a window nobody
+    // can see would only keep the single-instance lock from the next start.
+    std::unique_ptr<VellumUI::Platform> platform =
+        VellumUI::Manager::CreatePlatform(chosen && *chosen ? chosen : "gtk");
+    if (!platform)
+        return false;
+    VellumUI::Platform::Install(std::move(platform));
+    return true;
+}
+
+// The window the signal thread asks to exit; none until the window is ready.
+std::atomic<VellumUI::HWND> g_exitTarget = VellumUI::kNoWindow;
+
+// Blocks SIGTERM and SIGINT in every thread (called before any thread
+// starts, so all inherit the mask) and waits for them on a thread of its
+// own: a signal there is an ordinary event, not an interruption.
+void StartSignalThread() {
+    static sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) == 0) {
+            VellumUI::HWND window = g_exitTarget.load();
+            VellumUI::Platform* platform = VellumUI::Platform::Current();
+            if (window != VellumUI::kNoWindow && platform &&
+                platform->PostMessage(window, Quillon::KeyboardDlg::kMsgExitRequest, 0,
+                                      Quillon::KeyboardDlg::kExitRequestCode))
+                continue;
+            // No window to end yet: end as the signal would have.
+            pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+        }
+    }).detach();
+}
+
+} // namespace
+
+int main() {
+    StartSignalThread();
+
+    Quillon::LoadDeviceName(Quillon::GetConfigFilePath());
+    const std::wstring deviceName = VellumUI::Manager::GetDeviceName();
+
+    Quillon::SingleInstance instance;
+    if (instance.Acquire(deviceName) == Quillon::SingleInstance::Role::Second) {
+        instance.AskFirstToShow();
+        return 0;
+    }
+
+    Quillon::SettleLanguage();
+    Quillon::EnsureDirectory(Quillon::GetDatabaseFolder());
+
+    if (!InstallWindowSystem()) {
+        std::fprintf(stderr, "quillon: cannot open a display\n");
+        return kNoDisplay;
+    }
+
+    return Quillon::RunKeyboardDlg(deviceName, [&instance](Quillon::KeyboardDlg& window) {
+        // The request arrives on the listener's thread; the window's own
+        // handler shows it on the UI thread.
+        instance.StartListening([&window] { window.PostShowNormalInFront(); });
+        g_exitTarget = window.GetSafeHwnd();
+    });
+}
