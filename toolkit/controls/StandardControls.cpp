@@ -1,0 +1,29 @@
+#include "toolkit/controls/StandardControls.h"
+
+#include "toolkit/core/ControlFactory.h"
+
+namespace VellumUI {
+
+void RegisterStandardControls() {
+    using F = ControlFactory;
+    using A = ControlFactory::Args;
+    constexpr auto both = F::kDialogAndPanel;
+    F::Register<CArea>(L"CArea", both, A::VisibleFixedEnabled);
+    F::Register<MText>(L"MText", both, A::TextVisible);
+    F::Register<MPicture>(L"MPicture", both, A::VisibleEnabled);
+    F::Register<CPhotoFrame>(L"CPhotoFrame", both, A::VisibleEnabled);
+    F::Register<CSliderPicture>(L"CSliderPicture", both, A::VisibleEnabled);
+    F::Register<CGifPicture>(L"CGifPicture", both, A::VisibleEnabled);
+    F::Register<MButton>(L"MButton", both, A::TextVisibleEnabled);
+    F::Register<CImageButton>(L"CImageButton", both, A::TextVisibleEnabled);
+    F::Register<CTextButton>(L"CTextButton", both, A::TextVisibleEnabled);
+    F::Register<CCheckButton>(L"CCheckButton", both, A::TextVisibleEnabled);
+    F::Register<CRadioButton>(L"CRadioButton", both, A::TextVisibleEnabled);
+    F::Register<CColorButton>(L"CColorButton", both, A::VisibleEnabled);
+    F::Register<CSwitchButton>(L"CSwitchButton", both, A::VisibleEnabled);
+    F::Register<CTimerButton>(L"CTimerButton", both, A::TextVisibleEnabled);
+    F::Register<CHelpButton>(L"CHelpButton", both, A::TextVisibleEnabled);
+    F::Register<MEdit>(L"MEdit", both, A::TextVisibleEnabled);
+}
+
+} // namespace VellumUI
