@@ -1,6 +1,7 @@
 #include "toolkit/device/DeviceControls.h"
 
 #include "toolkit/core/ControlFactory.h"
+#include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
 namespace VellumUI {
@@ -9,6 +10,7 @@ void RegisterDeviceControls() {
     using F = ControlFactory;
     F::Register<KeyboardCtrl>(KeyboardCtrl::kClassName, F::kDialogAndPanel,
                               F::Args::VisibleFixedEnabled);
+    F::Register<KeyFuncControl>(KeyFuncControl::kClassName, F::kPanel, F::Args::Visible);
 }
 
 } // namespace VellumUI

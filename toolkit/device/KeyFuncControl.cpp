@@ -1,0 +1,235 @@
+#include "toolkit/device/KeyFuncControl.h"
+
+#include "toolkit/core/Manager.h"
+#include "toolkit/core/PaintManager.h"
+#include "toolkit/device/KeyFuncTable.h"
+
+#include <cairo.h>
+
+#include <utility>
+
+namespace VellumUI {
+
+namespace {
+
+// Items this wide or narrower stretch their skin cell; wider ones take it
+// as a nine-grid with this corner.
+constexpr int kStretchLimit = 60;
+constexpr int kCorner = 8;
+constexpr int kIconSize = 20;
+constexpr WPARAM kNoIndex = 0xFFFFFFFF;
+
+// Function button value → UI text id of its description.
+constexpr std::pair<int, int> t_func_desc_text[] = {
+    {249, 252}, {242, 270}, {240, 271}, {232, 272}, {238, 230}, {236, 231},
+    {237, 232}, {239, 233}, {234, 234}, {233, 235}, {235, 236}, {241, 273},
+    {246, 274}, {245, 275}, {243, 276}, {244, 277}, {248, 278}, {247, 279},
+};
+
+} // namespace
+
+KeyFuncControl::KeyFuncControl() {
+    EnableScroll(false);
+}
+
+void KeyFuncControl::InitItemInfo() {
+    std::lock_guard guard(m_itemsLock);
+    m_items.clear();
+    m_hover = m_pressed = m_checked = m_lastTip = -1;
+    for (const KeyFuncRow& row : t_key_func_items) {
+        auto item = std::make_unique<KeyFuncItem>();
+        item->value = row.value;
+        item->rect = {row.left, row.top, row.left + row.width, row.top + row.height};
+        if (item->IsFunction()) {
+            item->iconFile = row.captionOrIcon;
+            const std::wstring path = Manager::GetSkinPath(item->iconFile);
+            item->icon = path.empty() ? nullptr : MRender::LoadImageFromFile(path);
+        } else {
+            item->caption = row.captionOrIcon;
+        }
+        m_items.push_back(std::move(item));
+    }
+}
+
+void KeyFuncControl::ClearItems() {
+    std::lock_guard guard(m_itemsLock);
+    m_items.clear();
+    m_hover = m_pressed = m_checked = m_lastTip = -1;
+}
+
+void KeyFuncControl::SetItemDesc(int value, const std::wstring& text) {
+    std::lock_guard guard(m_itemsLock);
+    for (auto& item : m_items) {
+        if (item->value == value) {
+            item->caption = text;
+            return;
+        }
+    }
+}
+
+int KeyFuncControl::DescTextId(int value) {
+    for (auto [v, id] : t_func_desc_text) {
+        if (v == value) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+void KeyFuncControl::ApplyItemTexts(const std::function<std::wstring(int textId)>& lookup) {
+    if (!lookup) {
+        return;
+    }
+    for (auto [value, id] : t_func_desc_text) {
+        std::wstring text = lookup(id);
+        if (!text.empty()) {
+            SetItemDesc(value, text);
+        }
+    }
+}
+
+bool KeyFuncControl::GetCurItemData(int*, int& value, int& data1, int& data2,
+                                    std::wstring& caption) const {
+    std::lock_guard guard(m_itemsLock);
+    if (m_pressed < 0 || m_pressed >= static_cast<int>(m_items.size())) {
+        return false;
+    }
+    const KeyFuncItem& item = *m_items[static_cast<size_t>(m_pressed)];
+    value = item.value;
+    data1 = item.data1;
+    data2 = item.data2;
+    caption = item.caption;
+    return true;
+}
+
+void KeyFuncControl::SetItemCheckByItemData(int value, int data1, int data2) {
+    {
+        std::lock_guard guard(m_itemsLock);
+        m_pressed = m_checked = -1;
+        if (value != 0) {
+            for (size_t i = 0; i < m_items.size(); ++i) {
+                const KeyFuncItem& item = *m_items[i];
+                if (item.value == value && item.data1 == data1 && item.data2 == data2) {
+                    m_checked = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+    }
+    UpdateControl(true);
+}
+
+std::vector<KeyFuncItem> KeyFuncControl::GetItems() const {
+    std::lock_guard guard(m_itemsLock);
+    std::vector<KeyFuncItem> out;
+    for (const auto& item : m_items) {
+        out.push_back(*item);
+    }
+    return out;
+}
+
+Rect KeyFuncControl::HitRect(const KeyFuncItem& item) const {
+    return item.rect.Offset(m_rect.left, m_rect.top - GetVerticalScroll()->GetScrollCurrentPos());
+}
+
+Rect KeyFuncControl::GetItemWindowRect(int index) const {
+    std::lock_guard guard(m_itemsLock);
+    if (index < 0 || index >= static_cast<int>(m_items.size())) {
+        return {};
+    }
+    return HitRect(*m_items[static_cast<size_t>(index)]);
+}
+
+bool KeyFuncControl::OnControlMouseMove(WPARAM, Point p) {
+    if (!m_enabled) {
+        return false;
+    }
+    const int before = m_hover;
+    if (m_rect.Contains(p)) {
+        std::lock_guard guard(m_itemsLock);
+        if (m_hover >= 0 && m_hover < static_cast<int>(m_items.size()) &&
+            HitRect(*m_items[static_cast<size_t>(m_hover)]).Contains(p)) {
+            SetCursorEx(L"hand");
+            const KeyFuncItem& item = *m_items[static_cast<size_t>(m_hover)];
+            if (item.IsFunction() && !item.caption.empty() && m_lastTip != m_hover) {
+                SetTooltip(item.caption, HitRect(item));
+                m_lastTip = m_hover;
+            }
+            return false;
+        }
+        m_hover = m_lastTip = -1;
+        SetCursorEx(L"arrow");
+        if (m_manager) {
+            m_manager->ClearTooltip();
+        }
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (HitRect(*m_items[i]).Contains(p)) {
+                m_hover = static_cast<int>(i);
+                break;
+            }
+        }
+    } else {
+        SetCursorEx(L"arrow");
+        if (m_manager && m_manager->GetTooltipOwner() == this) {
+            m_manager->ClearTooltip();
+            m_lastTip = -1;
+        }
+        m_hover = -1;
+    }
+    if (m_hover != before) {
+        UpdateControl(true);
+    }
+    return false;
+}
+
+bool KeyFuncControl::OnControlLButtonDown(WPARAM, Point p) {
+    if (!m_enabled || !m_rect.Contains(p)) {
+        return false;
+    }
+    m_pressed = m_hover;
+    SendMessageW(kNotifyButtonDown, m_pressed < 0 ? kNoIndex : static_cast<WPARAM>(m_pressed), 0);
+    UpdateControl(true);
+    return false;
+}
+
+void KeyFuncControl::DrawControl(cairo_t* dc, const Rect&) {
+    if (!GetUpdate()) {
+        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
+            std::lock_guard guard(m_itemsLock);
+            const MFont font{L"", m_fontPixels, 0};
+            for (size_t i = 0; i < m_items.size(); ++i) {
+                const KeyFuncItem& item = *m_items[i];
+                const int index = static_cast<int>(i);
+                const int cell = (index == m_checked || index == m_pressed) ? kCellDown
+                                 : index == m_hover                         ? kCellHover
+                                                                            : kCellNormal;
+                const Rect r = HitRect(item);
+                if (m_image && m_frameWidth > 0) {
+                    if (r.Width() <= kStretchLimit) {
+                        MRender::DrawImage(cr, m_image.get(), r, cell * m_frameWidth, 0,
+                                           m_frameWidth, m_frameHeight);
+                    } else {
+                        MRender::DrawImageFrame(cr, m_image.get(), r, cell * m_frameWidth, 0,
+                                                m_frameWidth, m_frameHeight, kCorner);
+                    }
+                }
+                if (item.IsFunction()) {
+                    if (item.icon) {
+                        const int left = r.left + (r.Width() - kIconSize) / 2;
+                        const int top = r.top + (r.Height() - kIconSize) / 2;
+                        MRender::DrawImage(cr, item.icon.get(),
+                                           {left, top, left + kIconSize, top + kIconSize}, 0, 0,
+                                           cairo_image_surface_get_width(item.icon.get()),
+                                           cairo_image_surface_get_height(item.icon.get()));
+                    }
+                } else {
+                    MRender::DrawTextW(cr, r, item.caption, m_textColour, font,
+                                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                }
+            }
+        }
+    }
+    DrawMemDC(dc);
+}
+
+} // namespace VellumUI
