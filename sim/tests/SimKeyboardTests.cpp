@@ -1,18 +1,15 @@
 // The simulated Q400 itself: enumeration in each mode, hot-plug, the transfer
-// log, the back-end choice from the environment, and the command-line driver.
+// log, the set of simulated back ends and the hot-plug pipe.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <fstream>
 #include <future>
-#include <regex>
-#include <sstream>
 
 #include "app/device/HidapiBackend.h"
-#include "sim/DeviceServices.h"
 #include "sim/SimControl.h"
-#include "sim/SimDriver.h"
 #include "sim/SimHidBackend.h"
+#include "sim/SimServices.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -119,28 +116,21 @@ TEST(SimKeyboard, LogsEveryTransferInTheDocumentedFormat) {
     EXPECT_EQ(lines[3].size(), std::string("1548.118 write aux").size() + 65 * 3);
 }
 
-TEST(DeviceServices, QuillonSimulateChoosesTheBackEnd) {
+TEST(SimServices, ModeNameAttachesTheKeyboard) {
     struct Case {
         const char* value;
-        int mode; // -2: real back ends
+        int mode;
     };
-    const Case cases[] = {{"wired", 0},     {"wireless", 1}, {"receiver", 1},
-                          {"bluetooth", 2}, {"other", -1},   {"", -2}};
+    const Case cases[] = {
+        {"wired", 0}, {"wireless", 1}, {"receiver", 1}, {"bluetooth", 2}, {"other", -1}};
     for (const Case& c : cases) {
-        QuillonTesting::ScopedEnv env;
-        env.Set("QUILLON_SIMULATE", c.value);
-        env.Unset("QUILLON_SIM_LOG");
-        DeviceServices services = CreateDeviceServices();
+        SimServices services = CreateSimServices({c.value, {}, {}});
         ASSERT_NE(services.backend, nullptr) << c.value;
         ASSERT_NE(services.monitor, nullptr) << c.value;
-        if (c.mode == -2) {
-            EXPECT_EQ(services.simulated, nullptr);
-            EXPECT_NE(dynamic_cast<HidapiBackend*>(services.backend.get()), nullptr);
-            continue; // never enumerate the machine's real devices here
-        }
-        ASSERT_NE(services.simulated, nullptr) << c.value;
-        EXPECT_EQ(services.simulated->AttachedMode(), c.mode) << c.value;
+        ASSERT_NE(services.keyboard, nullptr) << c.value;
+        EXPECT_EQ(services.keyboard->AttachedMode(), c.mode) << c.value;
         EXPECT_EQ(dynamic_cast<HidapiBackend*>(services.backend.get()), nullptr);
+        EXPECT_EQ(services.control, nullptr) << c.value;
     }
 }
 
@@ -175,16 +165,13 @@ TEST(SimControl, Commands) {
 TEST(SimControl, PlugsTheKeyboardFromANamedPipe) {
     QuillonTesting::TempDir dir;
     const auto fifo = dir.Path() / "control";
-    QuillonTesting::ScopedEnv env;
-    env.Set("QUILLON_SIMULATE", "wired");
-    env.Set("QUILLON_SIM_CONTROL", fifo.string());
-    DeviceServices services = CreateDeviceServices();
+    SimServices services = CreateSimServices({"wired", {}, fifo.string()});
     ASSERT_NE(services.control, nullptr);
 
     std::promise<std::string> unplugged;
     auto first = unplugged.get_future();
     bool seen = false;
-    services.simulated->AddHotplugListener([&](bool arrived, const std::string& path) {
+    services.keyboard->AddHotplugListener([&](bool arrived, const std::string& path) {
         if (!arrived && !seen) {
             seen = true;
             unplugged.set_value(path);
@@ -197,52 +184,9 @@ TEST(SimControl, PlugsTheKeyboardFromANamedPipe) {
     }
     ASSERT_EQ(first.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_NE(first.get().find("0003:37F1:4A01"), std::string::npos);
-    EXPECT_EQ(services.simulated->AttachedMode(), -1);
+    EXPECT_EQ(services.keyboard->AttachedMode(), -1);
     services.control->Stop();
     EXPECT_FALSE(std::filesystem::exists(fifo));
-}
-
-TEST(SimDriver, RunsEachModeAndLeavesALog) {
-    const std::regex line_format(
-        R"(^\d+\.\d{3} (set_feature|get_feature|write) (main|aux)( [0-9a-f]{2})*$)");
-    for (const char* mode : {"wired", "wireless", "bluetooth"}) {
-        QuillonTesting::TempDir dir;
-        const auto log = dir.Path() / "sim.log";
-        QuillonTesting::ScopedEnv env;
-        env.Set("QUILLON_SIMULATE", mode);
-        env.Set("QUILLON_SIM_LOG", log.string());
-        std::ostringstream out;
-        EXPECT_EQ(RunSimDriver(out, {QuillonTesting::RuntimeDir(), dir.Path()}), 0) << mode << "\n"
-                                                                                    << out.str();
-        for (const char* expected :
-             {"match rule: mode 2, 37F1:4A03 (0005:37F1:4A03)", "layout: 105 keys",
-              "firmware version 1.3", "per-key colours: 105 keys stored, 105 shown",
-              "keyboard remap slot 1: 39 -> e0"}) {
-            EXPECT_NE(out.str().find(expected), std::string::npos) << expected << "\n" << out.str();
-        }
-        EXPECT_TRUE(std::filesystem::exists(dir.Path() / "db" / "Q400-RGB PT_data_v2.db"));
-        const auto lines = ReadLines(log);
-        EXPECT_GE(lines.size(), 5u) << mode;
-        for (const std::string& line : lines) {
-            EXPECT_TRUE(std::regex_match(line, line_format)) << line;
-        }
-    }
-}
-
-TEST(SimDriver, RefusesToRunWithoutTheSimulation) {
-    QuillonTesting::ScopedEnv env;
-    env.Unset("QUILLON_SIMULATE");
-    std::ostringstream out;
-    EXPECT_EQ(RunSimDriver(out, {QuillonTesting::RuntimeDir(), {}}), 2);
-}
-
-TEST(SimDriver, SaysSoWhenTheProgramFolderHoldsNoKeyboardDefinition) {
-    QuillonTesting::TempDir dir;
-    QuillonTesting::ScopedEnv env;
-    env.Set("QUILLON_SIMULATE", "wired");
-    std::ostringstream out;
-    EXPECT_EQ(RunSimDriver(out, {dir.Path(), dir.Path()}), 1);
-    EXPECT_NE(out.str().find("did not load"), std::string::npos) << out.str();
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/Utf.h"
-#include "toolkit/platform/gtk/GtkPlatform.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 
 #include <algorithm>
@@ -143,30 +142,11 @@ std::wstring Manager::GetFontPath(const std::wstring& file) {
     return NormalizePath(GetProgramFolder() + L"font/" + file);
 }
 
-std::unique_ptr<Platform> Manager::CreatePlatform(const std::string& name) {
-    if (name == "headless") {
-        return std::make_unique<HeadlessPlatform>();
-    }
-    if (name == "gtk" || name.empty()) {
-        std::unique_ptr<Platform> gtk = GtkPlatform::Create();
-        if (gtk || name == "gtk") {
-            return gtk;
-        }
-        return std::make_unique<HeadlessPlatform>();
-    }
-    return nullptr;
-}
-
 Platform* Manager::GetPlatform() {
     if (Platform* current = Platform::Current()) {
         return current;
     }
-    const char* chosen = std::getenv("VELLUMUI_PLATFORM");
-    std::unique_ptr<Platform> platform = CreatePlatform(chosen ? chosen : "");
-    if (!platform) {
-        platform = std::make_unique<HeadlessPlatform>();
-    }
-    Platform::Install(std::move(platform));
+    Platform::Install(std::make_unique<HeadlessPlatform>());
     return Platform::Current();
 }
 

@@ -46,12 +46,10 @@ public:
     // "\" becomes "/" and runs of "/" collapse to one.
     static std::wstring NormalizePath(const std::wstring& path);
 
-    // The platform: the installed one, else made on first use by
-    // CreatePlatform(VELLUMUI_PLATFORM from the environment).
+    // The platform: the one the program installed (Platform::Install, with
+    // a back end from the platform selector), else a headless one made on
+    // first use.
     static Platform* GetPlatform();
-    // "gtk", "headless" or empty (GTK when a display can be opened, else
-    // headless). Null for an unknown name or a GTK without a display.
-    static std::unique_ptr<Platform> CreatePlatform(const std::string& name);
 
     // Nothing to start on this system; kept for the program's start-up.
     static bool InitGdiplus() { return true; }

@@ -5,6 +5,7 @@
 #include "toolkit/core/tests/TestControls.h"
 
 #include "toolkit/platform/gtk/GtkPlatform.h"
+#include "toolkit/platform/select/PlatformSelect.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <cairo.h>
@@ -171,7 +172,7 @@ void StartGtk(GtkPlatform*& gtk) {
     }
     ASSERT_TRUE(Xvfb::Ensure());
     RegisterTestControls();
-    std::unique_ptr<Platform> created = Manager::CreatePlatform("gtk");
+    std::unique_ptr<Platform> created = CreatePlatform("gtk");
     ASSERT_NE(created, nullptr);
     gtk = dynamic_cast<GtkPlatform*>(created.get());
     ASSERT_NE(gtk, nullptr);

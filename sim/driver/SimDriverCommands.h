@@ -9,8 +9,8 @@
 #include "app/device/KeyboardDef.h"
 #include "app/device/KeyboardProtocol.h"
 #include "app/storage/KeyboardDB.h"
-#include "sim/ConsoleWindow.h"
 #include "sim/SimKeyboard.h"
+#include "sim/driver/ConsoleWindow.h"
 
 namespace Quillon {
 

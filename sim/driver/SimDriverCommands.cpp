@@ -1,4 +1,4 @@
-#include "sim/SimDriverCommands.h"
+#include "sim/driver/SimDriverCommands.h"
 
 #include <array>
 #include <cstdio>

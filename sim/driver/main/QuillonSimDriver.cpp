@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "app/base/AppPaths.h"
-#include "sim/SimDriver.h"
+#include "sim/driver/SimDriver.h"
 #include "toolkit/platform/Utf.h"
 
 int main(int argc, char** argv) {

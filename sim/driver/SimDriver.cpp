@@ -1,4 +1,4 @@
-#include "sim/SimDriver.h"
+#include "sim/driver/SimDriver.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,10 +7,10 @@
 
 #include "app/device/DeviceConnection.h"
 #include "app/device/KeyboardProtocol.h"
-#include "sim/ConsoleDefHost.h"
-#include "sim/ConsoleWindow.h"
-#include "sim/DeviceServices.h"
-#include "sim/SimDriverCommands.h"
+#include "sim/SimServices.h"
+#include "sim/driver/ConsoleDefHost.h"
+#include "sim/driver/ConsoleWindow.h"
+#include "sim/driver/SimDriverCommands.h"
 
 namespace Quillon {
 
@@ -127,10 +127,8 @@ int RunSimDriver(std::ostream& out, const SimDriverOptions& options) {
         out << "QUILLON_SIMULATE is not set; this driver only talks to the simulated keyboard\n";
         return 2;
     }
-    DeviceServices services = CreateDeviceServices();
-    if (!services.simulated) {
-        return 2;
-    }
+    const char* log_file = std::getenv("QUILLON_SIM_LOG");
+    SimServices services = CreateSimServices({simulate, log_file != nullptr ? log_file : "", {}});
     std::optional<ScratchFolder> scratch;
     if (options.data_folder.empty()) {
         scratch.emplace();
@@ -160,9 +158,9 @@ int RunSimDriver(std::ostream& out, const SimDriverOptions& options) {
     KeyboardProtocol protocol(manager, database, definition, window);
     services.monitor->Start(window);
     bool good = Connect(out, manager, connection, window);
-    DriverContext context{out, definition, database, protocol, window, *services.simulated};
-    good = RunCommands(context, *services.simulated) && good;
-    good = ReplugAndReset(out, *services.simulated, window, connection, protocol) && good;
+    DriverContext context{out, definition, database, protocol, window, *services.keyboard};
+    good = RunCommands(context, *services.keyboard) && good;
+    good = ReplugAndReset(out, *services.keyboard, window, connection, protocol) && good;
     services.monitor->Stop();
     out << (good ? "done\n" : "the simulated keyboard did not answer as expected\n");
     return good ? 0 : 1;

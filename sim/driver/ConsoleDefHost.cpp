@@ -1,4 +1,4 @@
-#include "sim/ConsoleDefHost.h"
+#include "sim/driver/ConsoleDefHost.h"
 
 #include <iomanip>
 

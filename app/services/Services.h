@@ -1,0 +1,30 @@
+// The program's composition root: the one place that chooses between the
+// real keyboard and the simulated Q400, and between the GTK and the headless
+// toolkit back ends. The program's entry calls both once at start-up, on the
+// thread that becomes the UI thread; nothing else makes these choices.
+#pragma once
+
+#include <memory>
+
+#include "app/device/Clock.h"
+#include "app/device/DeviceServices.h"
+#include "toolkit/platform/Platform.h"
+
+namespace Quillon {
+
+// QUILLON_SIMULATE unset or empty: hidapi and udev, the real hardware.
+// Otherwise the simulated Q400: "wired" attaches it by cable (mode 0),
+// "wireless" or "receiver" through the receiver (mode 1), "bluetooth" over
+// Bluetooth (mode 2), any other value leaves it unplugged.
+// QUILLON_SIM_LOG=<file> logs every transfer of the simulated keyboard;
+// QUILLON_SIM_CONTROL=<path> opens a named pipe that plugs and unplugs it.
+DeviceServices CreateDeviceServices(Clock& clock = SystemClock());
+
+// VELLUMUI_PLATFORM: "gtk" or "headless"; unset or empty means GTK, since
+// without a choice the program wants a real display (a window nobody can see
+// would only hold the single-instance lock against the next start). Null
+// when the chosen back end cannot start (GTK without a display) or the name
+// is unknown.
+std::unique_ptr<VellumUI::Platform> CreatePlatform();
+
+} // namespace Quillon
