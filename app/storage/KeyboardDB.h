@@ -117,6 +117,30 @@ public:
     bool SelectMusicLayer();
     int GetSelectedMusicLayer();
 
+    // ---- transactions ----
+
+    // A write transaction on the calling thread: it holds the database lock
+    // from construction to Commit or destruction, so no other thread's
+    // statement lands inside it, and it is rolled back unless committed.
+    // Inactive (and every Commit false) when the database is not open or a
+    // transaction is already running on the connection.
+    class Transaction {
+    public:
+        explicit Transaction(KeyboardDB& database);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        bool IsActive() const { return m_active; }
+        // False when not active or when the commit failed (then rolled back).
+        bool Commit();
+
+    private:
+        KeyboardDB& m_database;
+        std::unique_lock<std::recursive_mutex> m_lock;
+        bool m_active = false;
+    };
+
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
 
