@@ -22,7 +22,13 @@
 
 namespace Quillon {
 
+class KeyboardDlg;
 class MainWindowState;
+
+// Called on the UI thread once the main window has finished OnInitDialog,
+// before its modal loop runs; the program entry uses it to let a second
+// start reach the window (KeyboardDlg::PostShowNormalInFront).
+using MainWindowReady = std::function<void(KeyboardDlg&)>;
 
 class KeyboardDlg : public VellumUI::MDialog {
 public:
@@ -45,9 +51,12 @@ public:
     ~KeyboardDlg() override;
 
     // Creates the window (titled with the device name, 1280 x 720, centred,
-    // undecorated) and runs it modally until the window is destroyed.
-    // Returns 1 then; the exit sequence never returns.
-    int Run();
+    // undecorated), hands it to `onReady` and runs it modally until the
+    // window is destroyed. Returns 1 then; the exit sequence never returns.
+    int Run(const MainWindowReady& onReady = {});
+    // The first half of Run: creates and centres the window (InitUI and
+    // OnInitDialog run) without entering the modal loop. False on failure.
+    bool CreateMainWindow();
 
     // Shows the window normally and in front, also when it is hidden in the
     // tray or minimised. UI thread.
@@ -87,11 +96,6 @@ public:
 private:
     std::unique_ptr<MainWindowState> m_state;
 };
-
-// Called on the UI thread once the main window has finished OnInitDialog,
-// before its modal loop runs; the program entry uses it to let a second
-// start reach the window (KeyboardDlg::PostShowNormalInFront).
-using MainWindowReady = std::function<void(KeyboardDlg&)>;
 
 // The program entry's one call: builds the main window for the installation
 // named `deviceName` (already handed to the toolkit) and runs it modally.

@@ -1,0 +1,16 @@
+// What a layout row means for the class it names beyond skin and texts: an
+// area's fill and transparency, a colour button's colour, the group of a
+// radio or colour button, an edit box's text colour.
+#pragma once
+
+#include "app/ui/MainLayout.h"
+
+namespace VellumUI {
+class MControl;
+}
+
+namespace Quillon {
+
+void ApplyKindSettings(VellumUI::MControl& control, const ControlSpec& spec);
+
+} // namespace Quillon

@@ -1,0 +1,80 @@
+#include "app/ui/KeyboardDlg.h"
+
+#include "app/ui/MainLayout.h"
+#include "app/ui/MainRoutes.h"
+#include "app/ui/MainWindowState.h"
+#include "toolkit/core/Manager.h"
+#include "toolkit/platform/Messages.h"
+
+#include <unistd.h>
+
+namespace Quillon {
+
+using namespace VellumUI;
+
+namespace {
+
+// Control that exists once InitUI has built the caption; UISize waits for it.
+constexpr unsigned kCloseButtonId = 41;
+
+} // namespace
+
+VellumUI::MControl* PageBase::Control(unsigned id) const {
+    return m_dlg.GetControl(id);
+}
+
+KeyboardDlg::KeyboardDlg() : m_state(std::make_unique<MainWindowState>(*this)) {}
+
+KeyboardDlg::~KeyboardDlg() = default;
+
+void KeyboardDlg::InitUI(const Rect&) {
+    BuildAllControls(*this);
+    auto& pages = m_state->pages;
+    pages.Get<CaptionBar>().Build();
+    pages.Get<KeyPage>().Build();
+    pages.Get<LightPage>().Build();
+    pages.Get<ConfigPage>().Build();
+    pages.Get<MacroPage>().Build();
+}
+
+void KeyboardDlg::UISize(const Rect& client) {
+    if (!GetControl(kCloseButtonId)) {
+        return;
+    }
+    PlaceAllControls(*this, client.Width(), client.Height());
+}
+
+void KeyboardDlg::RefreshUIText() {
+    ApplyAllTexts(*this);
+    auto& pages = m_state->pages;
+    pages.Get<CaptionBar>().RefreshTexts();
+    pages.Get<HomePage>().RefreshTexts();
+    pages.Get<KeyPage>().RefreshTexts();
+    pages.Get<LightPage>().RefreshTexts();
+    pages.Get<ConfigPage>().RefreshTexts();
+    pages.Get<MacroPage>().RefreshTexts();
+}
+
+LRESULT KeyboardDlg::OnMessage(unsigned id, unsigned code, WPARAM wParam, LPARAM lParam) {
+    return Dispatch(m_state->pages, {id, code, wParam, lParam});
+}
+
+LRESULT KeyboardDlg::OnLButtonDown(WPARAM, Point) {
+    // A press on a free part of the borderless window drags it.
+    ReleaseCapture();
+    if (HWND hwnd = GetSafeHwnd(); hwnd != kNoWindow) {
+        GetPlatform()->BeginCaptionDrag(hwnd);
+    }
+    return 0;
+}
+
+void KeyboardDlg::ShowNormalInFront() {
+    ShowWindow(SW_SHOWNORMAL);
+    BringToTop();
+}
+
+void KeyboardDlg::PostShowNormalInFront() {
+    PostMessage(kMsgTrayCallback, kTrayIconId, WM_LBUTTONDOWN);
+}
+
+} // namespace Quillon

@@ -1,0 +1,163 @@
+// The page classes of the main window. Each holds the handlers of its own
+// controls (the routing table in MainRoutes.cpp names them) and the page
+// work that comes with building and with a language switch. They keep no
+// state of their own beyond what their page shows; what several pages share
+// lives in MainWindowState.
+//
+// Threads: UI thread only.
+#pragma once
+
+#include "toolkit/platform/Types.h"
+
+#include <tuple>
+
+namespace VellumUI {
+class MControl;
+}
+
+namespace Quillon {
+
+class KeyboardDlg;
+
+// One control notification as the toolkit reports it.
+struct ControlEvent {
+    unsigned id = 0;
+    unsigned code = 0;
+    VellumUI::WPARAM wParam = 0;
+    VellumUI::LPARAM lParam = 0;
+};
+
+using VellumUI::LRESULT;
+
+class PageBase {
+public:
+    explicit PageBase(KeyboardDlg& dlg) : m_dlg(dlg) {}
+
+protected:
+    VellumUI::MControl* Control(unsigned id) const;
+    template <typename T> T* ControlAs(unsigned id) const { return dynamic_cast<T*>(Control(id)); }
+    // A handled notification that needs nothing more.
+    static LRESULT Handled() { return 1; }
+
+    KeyboardDlg& m_dlg;
+};
+
+// The caption buttons, the tab bar and the page switch.
+class CaptionBar : public PageBase {
+public:
+    using PageBase::PageBase;
+
+    void Build();
+    void RefreshTexts();
+    // Selects the tab at `index` (0 home ... 4 configuration) and shows its
+    // page and title; also moves the tab bar's selection.
+    void SwitchTab(int index);
+    // The close button's tooltip for the current "exit_mode".
+    void RefreshCloseTip();
+
+    LRESULT OnCloseButton(const ControlEvent&);
+    LRESULT OnMinimise(const ControlEvent&);
+    LRESULT OnWebsite(const ControlEvent&);
+    LRESULT OnTabSelect(const ControlEvent& e);
+};
+
+// The home page: heading and device list.
+class HomePage : public PageBase {
+public:
+    using PageBase::PageBase;
+
+    void RefreshTexts();
+    LRESULT OnDeviceSelect(const ControlEvent&);
+};
+
+// Profiles, key assignments and the key function picker.
+class KeyPage : public PageBase {
+public:
+    using PageBase::PageBase;
+
+    void Build();
+    void RefreshTexts();
+
+    LRESULT OnProfileAdd(const ControlEvent&);
+    LRESULT OnProfileDelete(const ControlEvent&);
+    LRESULT OnProfileRename(const ControlEvent&);
+    LRESULT OnProfileImport(const ControlEvent&);
+    LRESULT OnProfileExport(const ControlEvent&);
+    LRESULT OnProfileList(const ControlEvent&);
+    LRESULT OnKeyView(const ControlEvent&);
+    LRESULT OnKeyFunction(const ControlEvent&);
+};
+
+// Macro list, recording settings, steps.
+class MacroPage : public PageBase {
+public:
+    using PageBase::PageBase;
+
+    void Build();
+    void RefreshTexts();
+
+    LRESULT OnMacroList(const ControlEvent&);
+    LRESULT OnMacroEvent(const ControlEvent&);
+    LRESULT OnCaptureKey(const ControlEvent&);
+    LRESULT OnMacroCommand(const ControlEvent&);
+    LRESULT OnPlayTimes(const ControlEvent&);
+    LRESULT OnDelayFixed(const ControlEvent&);
+    LRESULT OnDelayRecorded(const ControlEvent&);
+    LRESULT OnRecordStart(const ControlEvent&);
+    LRESULT OnRecordStop(const ControlEvent&);
+    LRESULT OnStepButton(const ControlEvent&);
+    LRESULT OnStepList(const ControlEvent&);
+    LRESULT OnMacroSave(const ControlEvent&);
+};
+
+// Light effects, their settings, per-key colours and the music controls.
+class LightPage : public PageBase {
+public:
+    using PageBase::PageBase;
+
+    void Build();
+    void RefreshTexts();
+    // Shows the settings of the effect selected in the effect list.
+    void SelectLightMode();
+
+    LRESULT OnLightControl(const ControlEvent&);
+    LRESULT OnCustomColourSet(const ControlEvent&);
+    LRESULT OnMusicLayer(const ControlEvent&);
+    LRESULT OnMusicLevel(const ControlEvent&);
+};
+
+// Language, autorun, resets and the update buttons.
+class ConfigPage : public PageBase {
+public:
+    using PageBase::PageBase;
+
+    void Build();
+    void RefreshTexts();
+    // Fills the language list from the shipped language files and selects
+    // the current language.
+    void FillLanguages();
+    // Checks the autorun box when the autostart entry exists.
+    void ReadAutorun();
+
+    LRESULT OnLanguage(const ControlEvent&);
+    LRESULT OnAutorun(const ControlEvent&);
+    LRESULT OnKeyReset(const ControlEvent&);
+    LRESULT OnFactoryReset(const ControlEvent&);
+    LRESULT OnSoftwareUpdate(const ControlEvent&);
+    LRESULT OnFirmwareUpdate(const ControlEvent&);
+
+private:
+    // Writes or deletes the autostart entry for the box's state.
+    void ApplyAutorun();
+};
+
+// Every page, reached by type from the routing table.
+struct MainPages {
+    explicit MainPages(KeyboardDlg& dlg) : all(dlg, dlg, dlg, dlg, dlg, dlg) {}
+
+    template <typename Page> Page& Get() { return std::get<Page>(all); }
+
+    std::tuple<CaptionBar, HomePage, KeyPage, MacroPage, LightPage, ConfigPage> all;
+};
+
+} // namespace Quillon
