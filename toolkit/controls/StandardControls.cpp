@@ -24,6 +24,9 @@ void RegisterStandardControls() {
     F::Register<CTimerButton>(L"CTimerButton", both, A::TextVisibleEnabled);
     F::Register<CHelpButton>(L"CHelpButton", both, A::TextVisibleEnabled);
     F::Register<MEdit>(L"MEdit", both, A::TextVisibleEnabled);
+    F::Register<MProgress>(L"MProgress", both, A::VisibleEnabled);
+    F::Register<MSlider>(L"MSlider", both, A::VisibleEnabled);
+    F::Register<MLevelCtrl>(L"MLevelCtrl", both, A::VisibleEnabled);
 }
 
 } // namespace VellumUI

@@ -7,6 +7,7 @@
 #include "toolkit/controls/MButton.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MPicture.h"
+#include "toolkit/controls/MSlider.h"
 #include "toolkit/controls/MText.h"
 
 namespace VellumUI {
