@@ -1,0 +1,254 @@
+#include "app/softkeys/EvdevKeyFilter.h"
+
+#include <fcntl.h>
+#include <libevdev/libevdev.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "app/softkeys/EvdevCodes.h"
+
+namespace Quillon {
+
+namespace {
+
+constexpr std::int64_t kUsPerSecond = 1000000;
+
+} // namespace
+
+// One grabbed node: its descriptor, libevdev's view of it, and the events of
+// the current batch that are to be passed on.
+struct EvdevKeyFilter::Input {
+    int fd = -1;
+    libevdev* dev = nullptr;
+    bool grabbed = false;
+    bool gone = false;
+    InputEvents pending;
+
+    ~Input() {
+        if (dev != nullptr) {
+            if (grabbed) {
+                libevdev_grab(dev, LIBEVDEV_UNGRAB);
+            }
+            libevdev_free(dev);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+EvdevKeyFilter::EvdevKeyFilter(std::vector<UsbIds> ids, std::shared_ptr<VirtualDevice> passthrough,
+                               std::string sysfs_root, std::string dev_root)
+    : m_ids(std::move(ids)), m_passthrough(std::move(passthrough)),
+      m_sysfsRoot(std::move(sysfs_root)), m_devRoot(std::move(dev_root)) {}
+
+EvdevKeyFilter::~EvdevKeyFilter() {
+    Close();
+}
+
+bool EvdevKeyFilter::Open() {
+    m_open = true;
+    return true;
+}
+
+void EvdevKeyFilter::Close() {
+    StopReader();
+    CloseInputs();
+    ClearQueue();
+    m_open = false;
+}
+
+std::vector<std::string> EvdevKeyFilter::GetAttachedNodes() const {
+    return m_nodes;
+}
+
+void EvdevKeyFilter::CloseInputs() {
+    m_inputs.clear();
+    m_nodes.clear();
+}
+
+bool EvdevKeyFilter::AttachDevices() {
+    if (!m_open) {
+        return false;
+    }
+    const std::vector<std::string> nodes = FindKeyboardEventNodes(m_ids, m_sysfsRoot, m_devRoot);
+    if (nodes == m_nodes && !m_inputs.empty()) {
+        return true; // the same keyboard, still grabbed
+    }
+    StopReader();
+    CloseInputs();
+    for (const std::string& node : nodes) {
+        auto input = std::make_unique<Input>();
+        input->fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (input->fd < 0 || libevdev_new_from_fd(input->fd, &input->dev) != 0) {
+            input->dev = nullptr;
+            continue;
+        }
+        m_inputs.push_back(std::move(input));
+        m_nodes.push_back(node);
+    }
+    return !m_inputs.empty();
+}
+
+bool EvdevKeyFilter::Activate() {
+    if (m_inputs.empty()) {
+        return false;
+    }
+    if (m_reader.joinable()) {
+        return true;
+    }
+    // Withheld events need somewhere to go: without the virtual device a grab
+    // would silence the keyboard.
+    if (!m_passthrough || !m_passthrough->Open()) {
+        return false;
+    }
+    m_wake = ::eventfd(0, EFD_CLOEXEC);
+    if (m_wake < 0) {
+        return false;
+    }
+    m_reader = std::thread([this] { ReadLoop(); });
+    return true;
+}
+
+bool EvdevKeyFilter::SetRecorder(KeyRecorder recorder) {
+    const bool recording = static_cast<bool>(recorder);
+    KeyFilterBase::SetRecorder(std::move(recorder));
+    if (recording && !m_reader.joinable()) {
+        Open();
+        return AttachDevices() && Activate();
+    }
+    return true;
+}
+
+void EvdevKeyFilter::StopReader() {
+    if (m_reader.joinable()) {
+        const std::uint64_t one = 1;
+        if (::write(m_wake, &one, sizeof one) == sizeof one) {
+            m_reader.join();
+        } else {
+            m_reader.detach(); // cannot happen with an eventfd; never block here
+        }
+    }
+    if (m_wake >= 0) {
+        ::close(m_wake);
+        m_wake = -1;
+    }
+    for (auto& input : m_inputs) {
+        if (input->grabbed) {
+            libevdev_grab(input->dev, LIBEVDEV_UNGRAB);
+            input->grabbed = false;
+        }
+        input->pending.clear();
+    }
+}
+
+void EvdevKeyFilter::TryGrab(Input& input) {
+    for (unsigned code = 0; code <= KEY_MAX; ++code) {
+        if (libevdev_has_event_code(input.dev, EV_KEY, code) &&
+            libevdev_get_event_value(input.dev, EV_KEY, code) != 0) {
+            return; // a key is held; try again at the next report
+        }
+    }
+    input.grabbed = libevdev_grab(input.dev, LIBEVDEV_GRAB) == 0;
+}
+
+void EvdevKeyFilter::ReadLoop() {
+    std::vector<pollfd> fds;
+    for (auto& input : m_inputs) {
+        TryGrab(*input);
+        fds.push_back({input->fd, POLLIN, 0});
+    }
+    fds.push_back({m_wake, POLLIN, 0});
+    for (;;) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (fds.back().revents != 0) {
+            return;
+        }
+        for (std::size_t i = 0; i + 1 < fds.size(); ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            Input& input = *m_inputs[i];
+            if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 || !ReadInput(input)) {
+                // Unplugged: poll skips negative descriptors.
+                input.gone = true;
+                fds[i].fd = -1;
+            }
+        }
+    }
+}
+
+bool EvdevKeyFilter::ReadInput(Input& input) {
+    unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
+    input_event event{};
+    for (;;) {
+        const int rc = libevdev_next_event(input.dev, flags, &event);
+        if (rc == -EAGAIN) {
+            if (flags == LIBEVDEV_READ_FLAG_SYNC) {
+                flags = LIBEVDEV_READ_FLAG_NORMAL; // caught up after a drop
+                continue;
+            }
+            return true;
+        }
+        if (rc == LIBEVDEV_READ_STATUS_SYNC) {
+            // Events were dropped: libevdev replays the state changes.
+            flags = LIBEVDEV_READ_FLAG_SYNC;
+        } else if (rc != LIBEVDEV_READ_STATUS_SUCCESS) {
+            return false;
+        }
+        HandleEvent(input, event.type, event.code, event.value,
+                    static_cast<std::int64_t>(event.input_event_sec) * kUsPerSecond +
+                        event.input_event_usec);
+    }
+}
+
+void EvdevKeyFilter::HandleEvent(Input& input, unsigned type, unsigned code, int value,
+                                 std::int64_t time_us) {
+    if (!input.grabbed) {
+        // Not yet grabbed: the system still sees these events itself.
+        if (type == EV_SYN && code == SYN_REPORT) {
+            TryGrab(input);
+        }
+        return;
+    }
+    switch (type) {
+    case EV_SYN:
+        if (code == SYN_REPORT && !input.pending.empty()) {
+            input.pending.push_back(SynReport());
+            m_passthrough->WriteEvents(input.pending);
+        }
+        if (code == SYN_REPORT || code == SYN_DROPPED) {
+            input.pending.clear();
+        }
+        return;
+    case EV_KEY:
+        if (value == kKeyRepeated) {
+            return;
+        }
+        if (OfferKey(KeyCodeFromEvdev(static_cast<int>(code)), static_cast<int>(code),
+                     value != kKeyReleased, time_us)) {
+            return;
+        }
+        break;
+    case EV_MSC:
+    case EV_LED:
+    case EV_REP:
+    case EV_SND:
+        return;
+    default:
+        break;
+    }
+    input.pending.push_back(
+        {static_cast<std::uint16_t>(type), static_cast<std::uint16_t>(code), value});
+}
+
+} // namespace Quillon

@@ -1,0 +1,39 @@
+// The key filter of the simulated keyboard. Key presses of the simulated Q400
+// are injected by tests and by the simulator's control pipe ("key <code>
+// down|up"); keys of the intercept table go to the monitor, every other key
+// is passed on to the virtual device as the evdev filter would pass it on.
+// Provides: the whole KeyFilter contract, recording mode included. Leaves
+// out: pointer and other non-key events (the simulated keyboard has none).
+//
+// Threads: InjectKey from any thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "app/softkeys/KeyFilter.h"
+#include "app/softkeys/VirtualDevice.h"
+
+namespace Quillon {
+
+class SimKeyFilter final : public KeyFilterBase {
+public:
+    // `passthrough` receives the keys that are not withheld; may be null.
+    explicit SimKeyFilter(std::shared_ptr<VirtualDevice> passthrough);
+
+    bool Open() override;
+    void Close() override;
+    bool AttachDevices() override;
+    bool Activate() override;
+
+    // One key event of the simulated keyboard (key code as in the layout
+    // files). Returns true when the filter withheld it.
+    bool InjectKey(int key_code, bool pressed);
+
+private:
+    std::shared_ptr<VirtualDevice> m_passthrough;
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_active{false};
+};
+
+} // namespace Quillon

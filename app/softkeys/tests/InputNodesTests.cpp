@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/softkeys/DriverSetup.h"
+#include "app/softkeys/InputNodes.h"
+#include "tools/testing/TestEnvironment.h"
+
+namespace {
+
+using namespace Quillon;
+namespace fs = std::filesystem;
+
+TEST(InputNodes, HidDeviceNames) {
+    const UsbIds q400{0x37F1, 0x4A01};
+    const struct {
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"0003:37F1:4A01.0005", true},
+        {"0005:37F1:4A01.000A", true},
+        {"0003:37F1:4A02.0005", false},
+        {"0003:37F2:4A01.0005", false},
+        {"0003:37F1:4A01", false},
+        {"0003:37F1:4A01.00050", false},
+        {"input5", false},
+        {"zzzz:37F1:4A01.0005", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsHidDeviceName(c.name, q400), c.matches) << c.name;
+    }
+}
+
+// A sysfs tree with the keyboard's two input devices below its HID device,
+// another keyboard, and a non-event entry.
+class FakeSysfs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path devices = dir.Path() / "sys/devices/pci0000:00/usb1";
+        Add("event3", devices / "1-1/1-1:1.0/0003:37F1:4A01.0001/input/input5/event3");
+        Add("event4", devices / "1-1/1-1:1.1/0003:37F1:4A01.0002/input/input6/event4");
+        Add("event7", devices / "1-2/1-2:1.0/0003:046D:C31C.0003/input/input9/event7");
+        Add("mouse0", devices / "1-1/1-1:1.0/0003:37F1:4A01.0001/input/input5/mouse0");
+    }
+
+    void Add(const std::string& name, const fs::path& target) {
+        fs::create_directories(target);
+        fs::create_directories(dir.Path() / "sys/class/input");
+        fs::create_directory_symlink(target, dir.Path() / "sys/class/input" / name);
+    }
+
+    std::string Sys() const { return (dir.Path() / "sys").string(); }
+    std::string Dev() const { return (dir.Path() / "dev").string(); }
+
+    QuillonTesting::TempDir dir;
+};
+
+TEST_F(FakeSysfs, FindsTheEventNodesOfTheKeyboardOnly) {
+    const std::vector<std::string> nodes =
+        FindKeyboardEventNodes({{0x37F1, 0x4A01}, {0x37F1, 0x4A02}}, Sys(), Dev());
+    EXPECT_EQ(nodes, (std::vector<std::string>{Dev() + "/input/event3", Dev() + "/input/event4"}));
+    EXPECT_TRUE(FindKeyboardEventNodes({{0x37F1, 0x4A03}}, Sys(), Dev()).empty());
+    EXPECT_TRUE(FindKeyboardEventNodes({{0x37F1, 0x4A01}}, Sys() + "/missing", Dev()).empty());
+}
+
+TEST_F(FakeSysfs, UsableNeedsTheVirtualDeviceAndEveryPresentKeyboardNode) {
+    const std::string uinput = dir.WriteFile("dev/uinput", "").string();
+    const std::string helper = "/nonexistent/quillon-driver";
+    // The keyboard with ids 4A03 is not plugged in: only uinput counts.
+    UinputDriverSetup absentKeyboard({{0x37F1, 0x4A03}}, helper, "", uinput, Sys(), Dev());
+    EXPECT_TRUE(absentKeyboard.IsUsable());
+    UinputDriverSetup noUinput({{0x37F1, 0x4A03}}, helper, "", uinput + ".missing", Sys(), Dev());
+    EXPECT_FALSE(noUinput.IsUsable());
+    // The keyboard is present but its nodes cannot be opened (none exist).
+    UinputDriverSetup present({{0x37F1, 0x4A01}}, helper, "", uinput, Sys(), Dev());
+    EXPECT_FALSE(present.IsUsable());
+    dir.WriteFile("dev/input/event3", "");
+    dir.WriteFile("dev/input/event4", "");
+    EXPECT_TRUE(present.IsUsable());
+}
+
+TEST(DriverCheck, InstallsOnlyWhenNeededAndReportsFailure) {
+    const struct {
+        bool usable;
+        bool installable;
+        bool result;
+        int installs;
+    } cases[] = {
+        {true, false, true, 0},
+        {false, true, true, 1},
+        {false, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SimDriverSetup setup;
+        setup.SetUsable(c.usable);
+        setup.SetInstallable(c.installable);
+        std::string message;
+        EXPECT_EQ(InstallDriver(setup, message), c.result);
+        EXPECT_EQ(setup.GetInstallCount(), c.installs);
+        EXPECT_EQ(message.empty(), c.result);
+    }
+}
+
+TEST(DriverCheck, MissingHelperIsReportedWithItsPath) {
+    UinputDriverSetup setup({}, "/nonexistent/quillon-driver", "/nonexistent/config.xml",
+                            "/nonexistent/uinput");
+    std::string message;
+    EXPECT_FALSE(InstallDriver(setup, message));
+    EXPECT_NE(message.find("/nonexistent/quillon-driver"), std::string::npos) << message;
+}
+
+} // namespace
