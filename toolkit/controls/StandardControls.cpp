@@ -27,6 +27,8 @@ void RegisterStandardControls() {
     F::Register<MProgress>(L"MProgress", both, A::VisibleEnabled);
     F::Register<MSlider>(L"MSlider", both, A::VisibleEnabled);
     F::Register<MLevelCtrl>(L"MLevelCtrl", both, A::VisibleEnabled);
+    F::Register<MTabCtrl>(L"MTabCtrl", both, A::VisibleEnabled);
+    F::Register<MTabLayout>(L"MTabLayout", both, A::Visible);
 }
 
 } // namespace VellumUI

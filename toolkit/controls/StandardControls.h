@@ -8,6 +8,7 @@
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MPicture.h"
 #include "toolkit/controls/MSlider.h"
+#include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/controls/MText.h"
 
 namespace VellumUI {
