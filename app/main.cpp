@@ -5,7 +5,8 @@
 //      without opening a display or a tray icon;
 //   3. the language (the stored one, or the first-run choice);
 //   4. the per-user data folders;
-//   5. the window system (GTK; VELLUMUI_PLATFORM may name another back end);
+//   5. the window system (GTK; VELLUMUI_PLATFORM may name another back end;
+//      without a display the start ends with 1);
 //   6. the main window, run modally until it ends.
 // The quit paths leave through the main window's exit sequence (exit code
 // 0); a modal loop that ends otherwise returns 1. SIGTERM and SIGINT (the
@@ -15,6 +16,7 @@
 #include "app/base/AppPaths.h"
 #include "app/base/Language.h"
 #include "app/platform/SingleInstance.h"
+#include "app/services/Services.h"
 #include "app/ui/KeyboardDlg.h"
 
 #include "toolkit/core/Manager.h"
@@ -32,11 +34,7 @@ namespace {
 constexpr int kNoDisplay = 1;
 
 bool InstallWindowSystem() {
-    const char* chosen = std::getenv("VELLUMUI_PLATFORM");
-    // Without a choice the program wants a real display: a window nobody
-    // can see would only keep the single-instance lock from the next start.
-    std::unique_ptr<VellumUI::Platform> platform =
-        VellumUI::Manager::CreatePlatform(chosen && *chosen ? chosen : "gtk");
+    std::unique_ptr<VellumUI::Platform> platform = Quillon::CreatePlatform();
     if (!platform)
         return false;
     VellumUI::Platform::Install(std::move(platform));
