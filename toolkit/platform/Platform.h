@@ -3,12 +3,14 @@
 // window's `WindowProc` with messages numbered as in Messages.h. Two back ends
 // implement it: GTK 3 (toolkit/platform/gtk) and headless
 // (toolkit/platform/headless). One instance serves the process; it is
-// installed once with `Platform::Install` (the toolkit's `Manager` does it on
-// first use, choosing the back end at run time).
+// installed once with `Platform::Install` by the program, which chooses the
+// back end at run time (toolkit/platform/select); the toolkit's `Manager`
+// installs a headless one when nothing else was.
 //
 // Threads: the thread that creates the platform is its UI thread. Every
-// window procedure runs there. PostMessage, SendMessage, InvalidateRect,
-// EnableWindow, ShowWindow and PostQuitMessage may be called from any thread;
+// window procedure runs there. PostMessage, PostTask, SendMessage,
+// InvalidateRect, EnableWindow, ShowWindow and PostQuitMessage may be called
+// from any thread;
 // a cross-thread SendMessage blocks until the UI thread has handled it;
 // ShowWindow and EnableWindow from another thread are carried out on the UI
 // thread in posting order. Every other operation is UI-thread only.
@@ -211,6 +213,12 @@ public:
     // Any thread: GetMessage returns false (WM_QUIT) once the queue is empty of
     // what was posted earlier.
     virtual void PostQuitMessage(int exitCode) = 0;
+    // Any thread: queues `task` to run on the UI thread, in order with the
+    // posted messages, when the loop next takes from the queue (never inside
+    // this call, also on the UI thread). How workers hand results to the
+    // window without packing them into message parameters. Tasks still
+    // queued when the platform goes are dropped unrun.
+    virtual void PostTask(std::function<void()> task) = 0;
     // Blocks until a message is ready: posted messages in order, then the
     // quit message, then due timers, then paints. Cross-thread sends are
     // handled inside. False for WM_QUIT (its exit code in wParam).

@@ -569,7 +569,7 @@ void WindowSystem::PostInput(const Msg& msg) {
         if (!it->second.enabled) {
             return;
         }
-        m_posted.push_back(msg);
+        m_posted.push_back({msg, {}});
     }
     Wake();
 }
@@ -584,7 +584,7 @@ void WindowSystem::NoteMouseLeave(HWND hwnd) {
         it->second.trackLeave = false;
         it->second.trackHover = false;
         it->second.hoverDue.reset();
-        m_posted.push_back({hwnd, WM_MOUSELEAVE, 0, 0});
+        m_posted.push_back({{hwnd, WM_MOUSELEAVE, 0, 0}, {}});
     }
     Wake();
 }

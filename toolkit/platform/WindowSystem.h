@@ -64,6 +64,7 @@ public:
     bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     void PostQuitMessage(int exitCode) override;
+    void PostTask(std::function<void()> task) override;
     bool GetMessage(Msg& msg) override;
     bool PeekMessage(Msg& msg) override;
     LRESULT DispatchMessage(const Msg& msg) override;
@@ -156,6 +157,11 @@ private:
         std::chrono::milliseconds hoverTime{400};
         std::optional<TimePoint> hoverDue;
     };
+    // A posted message, or a task posted in its place.
+    struct Posted {
+        Msg msg;
+        std::function<void()> task;
+    };
     // A cross-thread send waits on its item; other items run a function on
     // the UI thread.
     struct Sent {
@@ -168,6 +174,12 @@ private:
     // Takes the next ready message; runs sent items on the way. False when
     // nothing is ready, with `deadline` the next time something will be.
     bool TakeNext(Msg& msg, std::optional<TimePoint>& deadline);
+    // Handles the queued cross-thread sends and UI-thread functions.
+    void RunSentItems();
+    // Under the lock: takes the next ready message (true), or the posted
+    // task at the front of the queue (false, `task` set), or finds nothing
+    // ready (false, `deadline` the next time something will be).
+    bool TakeReady(Msg& msg, std::optional<TimePoint>& deadline, std::function<void()>& task);
     void ApplyKeyState(const Msg& msg);
     std::optional<TimePoint> NextDeadlineLocked(TimePoint now) const;
     LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -183,7 +195,7 @@ private:
     std::condition_variable_any m_sendDone;
     std::map<HWND, Window> m_windows;
     std::vector<std::wstring> m_classes;
-    std::deque<Msg> m_posted;
+    std::deque<Posted> m_posted;
     std::deque<std::shared_ptr<Sent>> m_sent;
     std::vector<Timer> m_timers;
     bool m_quit = false;

@@ -22,7 +22,7 @@ bool WindowSystem::PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (hwnd != kNoWindow && !m_windows.count(hwnd)) {
             return false;
         }
-        m_posted.push_back({hwnd, msg, wParam, lParam});
+        m_posted.push_back({{hwnd, msg, wParam, lParam}, {}});
     }
     Wake();
     return true;
@@ -46,6 +46,17 @@ LRESULT WindowSystem::SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return sent->result;
 }
 
+void WindowSystem::PostTask(std::function<void()> task) {
+    if (!task) {
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_posted.push_back({{}, std::move(task)});
+    }
+    Wake();
+}
+
 void WindowSystem::PostQuitMessage(int exitCode) {
     {
         std::lock_guard guard(m_lock);
@@ -56,6 +67,22 @@ void WindowSystem::PostQuitMessage(int exitCode) {
 }
 
 bool WindowSystem::TakeNext(Msg& msg, std::optional<TimePoint>& deadline) {
+    for (;;) {
+        RunSentItems();
+        std::function<void()> task;
+        if (TakeReady(msg, deadline, task)) {
+            return true;
+        }
+        if (!task) {
+            return false;
+        }
+        // A posted task runs with the lock released, like a dispatched
+        // message, and may post and send in turn.
+        task();
+    }
+}
+
+void WindowSystem::RunSentItems() {
     for (;;) {
         std::shared_ptr<Sent> sent;
         {
@@ -79,10 +106,18 @@ bool WindowSystem::TakeNext(Msg& msg, std::optional<TimePoint>& deadline) {
         sent->done = true;
         m_sendDone.notify_all();
     }
+}
 
+bool WindowSystem::TakeReady(Msg& msg, std::optional<TimePoint>& deadline,
+                             std::function<void()>& task) {
     std::lock_guard guard(m_lock);
     if (!m_posted.empty()) {
-        msg = m_posted.front();
+        if (m_posted.front().task) {
+            task = std::move(m_posted.front().task);
+            m_posted.pop_front();
+            return false;
+        }
+        msg = m_posted.front().msg;
         m_posted.pop_front();
         ApplyKeyState(msg);
         return true;

@@ -1,11 +1,12 @@
 // The shared window system through the headless back end: queue order,
-// cross-thread calls, timers, frame pacing, hover and leave, destruction.
+// cross-thread calls, posted tasks, timers, frame pacing, hover and leave, destruction.
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,55 @@ TEST_F(WindowSystemTest, ShowAndEnableFromAnotherThreadRunOnTheUiThreadInOrder) 
     EXPECT_FALSE(platform.IsWindowVisible(hwnd));
     EXPECT_EQ(proc.lastThread, std::this_thread::get_id());
     EXPECT_EQ(proc.seen.back().message, WM_USER + 2u);
+}
+
+TEST_F(WindowSystemTest, PostedTasksRunOnTheUiThreadInOrderWithPostedMessages) {
+    // What each task saw: the thread it ran on and the last message the
+    // window had received by then.
+    struct Seen {
+        std::thread::id thread;
+        UINT lastMessage;
+    };
+    std::vector<Seen> ran;
+    auto task = [&] { ran.push_back({std::this_thread::get_id(), proc.seen.back().message}); };
+    std::thread([&] {
+        platform.PostMessage(hwnd, WM_USER + 2, 0, 0);
+        platform.PostTask(task);
+        platform.PostMessage(hwnd, WM_USER + 3, 0, 0);
+        platform.PostTask(task);
+    }).join();
+    EXPECT_TRUE(ran.empty());
+    platform.Pump();
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(ran[0].lastMessage, WM_USER + 2u);
+    EXPECT_EQ(ran[1].lastMessage, WM_USER + 3u);
+}
+
+TEST_F(WindowSystemTest, APostedTaskNeverRunsInsideThePostAndComesBeforeQuit) {
+    int runs = 0;
+    platform.PostTask([&] {
+        ++runs;
+        // Posted from a task: runs after it, in the same pass of the loop.
+        platform.PostTask([&] { runs += 10; });
+    });
+    platform.PostQuitMessage(0);
+    EXPECT_EQ(runs, 0);
+    Msg msg;
+    EXPECT_FALSE(platform.GetMessage(msg));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(runs, 11);
+}
+
+TEST(WindowSystem, TasksLeftInTheQueueAreDroppedUnrunWithThePlatform) {
+    auto witness = std::make_shared<int>(0);
+    {
+        HeadlessPlatform platform;
+        platform.PostTask([witness] { ++*witness; });
+        EXPECT_EQ(witness.use_count(), 2);
+    }
+    EXPECT_EQ(*witness, 0);
+    EXPECT_EQ(witness.use_count(), 1);
 }
 
 TEST_F(WindowSystemTest, PaintsAreMergedAndPacedToFrames) {
