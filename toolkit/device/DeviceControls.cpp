@@ -1,6 +1,8 @@
 #include "toolkit/device/DeviceControls.h"
 
 #include "toolkit/core/ControlFactory.h"
+#include "toolkit/device/CRecordList.h"
+#include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
@@ -11,6 +13,8 @@ void RegisterDeviceControls() {
     F::Register<KeyboardCtrl>(KeyboardCtrl::kClassName, F::kDialogAndPanel,
                               F::Args::VisibleFixedEnabled);
     F::Register<KeyFuncControl>(KeyFuncControl::kClassName, F::kPanel, F::Args::Visible);
+    F::Register<DListBox>(DListBox::kClassName, F::kPanel, F::Args::Visible);
+    F::Register<CRecordList>(CRecordList::kClassName, F::kPanel, F::Args::Visible);
 }
 
 } // namespace VellumUI

@@ -1,0 +1,244 @@
+#include "toolkit/device/CRecordList.h"
+
+#include "toolkit/core/Manager.h"
+#include "toolkit/core/PaintManager.h"
+
+#include <cairo.h>
+
+#include <cwctype>
+
+namespace VellumUI {
+
+namespace {
+
+// The three columns: name, action, delay.
+constexpr int kNameRight = 160;
+constexpr int kActionLeft = 180;
+constexpr int kActionRight = 280;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+// The delay editor: background 0x555028 as a colorref (red 40, green 80,
+// blue 85), white text; its box is the font size plus 3, raised by 3.
+constexpr std::uint32_t kEditBack = 0xFF285055;
+constexpr int kEditGrow = 3;
+constexpr int kEditRaise = 3;
+constexpr WPARAM kNoIndex = 0xFFFFFFFF;
+
+const wchar_t* ActionText(int action) {
+    switch (action) {
+    case CRecordList::kActionDown:
+        return L"Key Down";
+    case CRecordList::kActionUp:
+        return L"Key Up";
+    default:
+        return L"";
+    }
+}
+
+// The leading digits of text as a number; 0 without any. Five digits at
+// most come from the editor, so the value cannot overflow.
+int LeadingNumber(const std::wstring& text) {
+    int value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9' || value > 99999999) {
+            break;
+        }
+        value = value * 10 + (c - L'0');
+    }
+    return value;
+}
+
+} // namespace
+
+int CRecordList::GetItemCount() const {
+    std::lock_guard guard(m_itemsLock);
+    return static_cast<int>(m_items.size());
+}
+
+int CRecordList::AddString(const std::wstring& name, int action, int value, int delay) {
+    int index;
+    {
+        std::lock_guard guard(m_itemsLock);
+        m_items.push_back({name, action, value, delay});
+        index = static_cast<int>(m_items.size()) - 1;
+    }
+    UpdateScrollBar(true);
+    Repaint();
+    return index;
+}
+
+bool CRecordList::UpdateDelayTime(int delay) {
+    {
+        std::lock_guard guard(m_itemsLock);
+        if (m_items.empty()) {
+            return false;
+        }
+        m_items.back().delay = delay;
+    }
+    Repaint();
+    return true;
+}
+
+bool CRecordList::DeleteItem(int index) {
+    {
+        std::lock_guard guard(m_itemsLock);
+        if (!Valid(index)) {
+            return false;
+        }
+        CancelEdit();
+        m_hover = m_selected = -1;
+        m_items.erase(m_items.begin() + index);
+    }
+    UpdateScrollBar(false);
+    Repaint();
+    return true;
+}
+
+void CRecordList::DeleteAllItems() {
+    {
+        std::lock_guard guard(m_itemsLock);
+        CancelEdit();
+        m_items.clear();
+        m_hover = m_selected = -1;
+    }
+    m_vscroll->SetScrollCurrentPos(0);
+    UpdateScrollBar(false);
+    Repaint();
+}
+
+bool CRecordList::SetCurSel(int index) {
+    {
+        std::lock_guard guard(m_itemsLock);
+        if (index < -1 || index >= static_cast<int>(m_items.size())) {
+            return false;
+        }
+    }
+    if (index != m_selected) {
+        m_selected = index;
+        Repaint();
+    }
+    return true;
+}
+
+void CRecordList::SwapItem(int i, int j) {
+    std::lock_guard guard(m_itemsLock);
+    if (Valid(i) && Valid(j) && i != j) {
+        std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
+    }
+}
+
+std::vector<RecordItem> CRecordList::GetRecordItems() const {
+    std::lock_guard guard(m_itemsLock);
+    return m_items;
+}
+
+void CRecordList::ShowEdit() {
+    if (!m_editEnabled || !m_enabled || m_selected < 0 || m_hover < 0) {
+        return;
+    }
+    const Rect row = GetRowWindowRect(m_selected);
+    if (row.IsEmpty()) {
+        return;
+    }
+    const int s = m_fontPixels;
+    const int top = row.top + (row.Height() - s) / 2 - kEditRaise;
+    TextEntry::Style style;
+    style.digitsOnly = true;
+    style.limit = kDelayLimit;
+    style.fontFace = Manager::GetFontName();
+    style.fontPixels = s;
+    style.alignment = 1;
+    style.textColor = kWhite;
+    style.backColor = kEditBack;
+    int delay;
+    {
+        std::lock_guard guard(m_itemsLock);
+        delay = m_items[static_cast<size_t>(m_selected)].delay;
+    }
+    OpenEditor(m_selected,
+               {m_rect.left + kDelayLeft, top, m_rect.left + kDelayRight, top + s + kEditGrow},
+               std::to_wstring(delay), style);
+}
+
+bool CRecordList::CommitEdit(int row, const std::wstring& text) {
+    const int delay = text.empty() ? kEmptyDelay : LeadingNumber(text);
+    std::lock_guard guard(m_itemsLock);
+    if (!Valid(row) || m_items[static_cast<size_t>(row)].delay == delay) {
+        return false;
+    }
+    m_items[static_cast<size_t>(row)].delay = delay;
+    return true;
+}
+
+bool CRecordList::OnControlLButtonDown(WPARAM, Point p) {
+    if (!m_enabled || !m_rect.Contains(p)) {
+        return false;
+    }
+    const int before = m_selected;
+    m_selected = m_hover = RowAt(p);
+    if (m_selected >= 0) {
+        if (p.x >= m_rect.left + kDelayLeft && p.x < m_rect.left + kDelayRight) {
+            HideEdit(true);
+            ShowEdit();
+        } else {
+            HideEdit(false);
+        }
+    }
+    SendMessageW(kNotifyPress, m_selected < 0 ? kNoIndex : static_cast<WPARAM>(m_selected), 0);
+    if (m_selected != before) {
+        Repaint();
+    }
+    return false;
+}
+
+bool CRecordList::OnControlRButtonUp(WPARAM, Point p) {
+    if (!m_enabled) {
+        return false;
+    }
+    const int before = m_selected;
+    m_selected = m_rect.Contains(p) ? RowAt(p) : m_hover;
+    if (m_rect.Contains(p) && m_selected >= 0) {
+        SendMessageW(kNotifyRowRight, static_cast<WPARAM>(m_selected), 0);
+    }
+    if (m_selected != before) {
+        Repaint();
+    }
+    return false;
+}
+
+void CRecordList::DrawControl(cairo_t* dc, const Rect&) {
+    if (!GetUpdate()) {
+        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
+            std::lock_guard guard(m_itemsLock);
+            cairo_save(cr);
+            cairo_rectangle(cr, m_rect.left, m_rect.top, RowWidth(), m_rect.Height());
+            cairo_clip(cr);
+            const Geometry g = GetGeometry();
+            const MFont font{L"", m_fontPixels, m_fontStyle};
+            constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+            for (int k = g.first; k <= g.last; ++k) {
+                const Rect row = RowRect(g, k);
+                if (k == m_selected || k == m_hover) {
+                    cairo_save(cr);
+                    cairo_rectangle(cr, row.left + 0.5, row.top + 0.5, row.Width() - 2,
+                                    m_itemHeight - 1);
+                    MRender::SetSourceArgb(cr, Manager::GetSelectColor());
+                    cairo_set_line_width(cr, 1);
+                    cairo_stroke(cr);
+                    cairo_restore(cr);
+                }
+                const RecordItem& item = m_items[static_cast<size_t>(k)];
+                auto column = [&](int from, int to, const std::wstring& text) {
+                    MRender::DrawTextW(cr, {row.left + from, row.top, row.left + to, row.bottom},
+                                       text, kWhite, font, kCentred);
+                };
+                column(0, kNameRight, item.name);
+                column(kActionLeft, kActionRight, ActionText(item.action));
+                column(kDelayLeft, kDelayRight, std::to_wstring(item.delay));
+            }
+            cairo_restore(cr);
+        }
+    }
+    DrawMemDC(dc);
+}
+
+} // namespace VellumUI

@@ -1,0 +1,64 @@
+// The steps of one macro: one row per recorded key event with the key's
+// name, "Key Down" or "Key Up", and the delay in milliseconds, which the
+// user edits in place. UI thread; items under m_itemsLock.
+#pragma once
+
+#include "toolkit/device/ListBoxBase.h"
+
+#include <vector>
+
+namespace VellumUI {
+
+struct RecordItem {
+    std::wstring name;
+    int action = 0; // 2 key down, 3 key up
+    int value = 0;  // stored only
+    int delay = 0;  // milliseconds
+};
+
+class CRecordList : public ListBoxBase {
+public:
+    static constexpr const wchar_t* kClassName = L"CRecordList";
+    static constexpr int kDefaultItemHeight = 41;
+    static constexpr int kActionDown = 2;
+    static constexpr int kActionUp = 3;
+    // The delay column, from the control's left.
+    static constexpr int kDelayLeft = 300;
+    static constexpr int kDelayRight = 420;
+    static constexpr int kDelayLimit = 5;
+    // An emptied delay becomes this.
+    static constexpr int kEmptyDelay = 10;
+    enum Notify : unsigned { kNotifyPress = 1, kNotifyRowRight = 5 };
+
+    CRecordList() : ListBoxBase(kDefaultItemHeight) {}
+
+    std::wstring GetClassNameW() const override { return kClassName; }
+    void DrawControl(cairo_t* dc, const Rect& rect) override;
+    bool OnControlLButtonDown(WPARAM flags, Point p) override;
+    bool OnControlRButtonUp(WPARAM flags, Point p) override;
+
+    int AddString(const std::wstring& name, int action, int value, int delay);
+    bool UpdateDelayTime(int delay);
+    bool DeleteItem(int index);
+    void DeleteAllItems();
+    int GetItemCount() const override;
+    bool SetCurSel(int index);
+    void SwapItem(int i, int j);
+    void SetImageList(const void*) {}
+    std::vector<RecordItem> GetRecordItems() const;
+    void EnableShowEdit(bool on) { m_editEnabled = on; }
+    void ShowEdit();
+
+protected:
+    int RowWidth() const override { return m_rect.Width() - kScrollThickness; }
+    bool CanEdit() const override { return true; }
+    bool CommitEdit(int row, const std::wstring& text) override;
+
+private:
+    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
+
+    std::vector<RecordItem> m_items;
+    bool m_editEnabled = true;
+};
+
+} // namespace VellumUI

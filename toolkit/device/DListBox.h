@@ -1,0 +1,74 @@
+// The list of named entries (profiles, macros): one row per item with an
+// optional icon, hover and selection, and in-place renaming. UI thread;
+// items under m_itemsLock.
+#pragma once
+
+#include "toolkit/device/ListBoxBase.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace VellumUI {
+
+struct DListItem {
+    std::wstring text;
+    int image = 0; // stored only
+    std::uint32_t data = 0;
+};
+
+class DListBox : public ListBoxBase {
+public:
+    static constexpr const wchar_t* kClassName = L"DListBox";
+    static constexpr int kDefaultItemHeight = 32;
+    static constexpr int kTextLeft = 50;
+    static constexpr int kNameLimit = 10;
+    enum Notify : unsigned { kNotifyRowDown = 1, kNotifyRowUp = 2, kNotifyRowRight = 5 };
+
+    DListBox() : ListBoxBase(kDefaultItemHeight) {}
+
+    std::wstring GetClassNameW() const override { return kClassName; }
+    void DrawControl(cairo_t* dc, const Rect& rect) override;
+    bool OnControlLButtonDown(WPARAM flags, Point p) override;
+    bool OnControlLButtonUp(WPARAM flags, Point p) override;
+    bool OnControlRButtonUp(WPARAM flags, Point p) override;
+
+    int AddString(const std::wstring& text, int image);
+    int AddString(const std::wstring& text, std::uint32_t data, int image);
+    int InsertString(int index, const std::wstring& text, int image, std::uint32_t data);
+    bool DeleteItem(int index);
+    void DeleteAllItems();
+    int GetItemCount() const override;
+    std::wstring GetItemText(int index) const;
+    bool ModifyItemString(int index, const std::wstring& text);
+    bool SetItemData(int index, std::uint32_t data);
+    std::uint32_t GetItemData(int index) const;
+    int FindString(const std::wstring& text) const;
+    int FindItemData(std::uint32_t data) const;
+    bool SetCurSel(int index);
+    int SetCurData(std::uint32_t data);
+    std::uint32_t GetCurData() const;
+    bool SetEditImage(const std::wstring& file, int frames);
+    void SetImageList(const std::vector<ImagePtr>* list) { m_imageList = list; }
+    void EnableShowEdit(bool on) { m_editEnabled = on; }
+    void SwapItem(int i, int j);
+    Rect GetItemRect(int) const { return {}; }
+    void ShowEdit();
+
+protected:
+    bool CanEdit() const override { return m_editEnabled; }
+    bool CommitEdit(int row, const std::wstring& text) override;
+
+private:
+    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
+    void AfterAdd();
+    void DrawIcon(cairo_t* cr, const Rect& row, bool selected) const;
+
+    std::vector<DListItem> m_items;
+    bool m_editEnabled = false;
+    ImagePtr m_editImage;
+    int m_editFrameWidth = 0;
+    int m_editFrameHeight = 0;
+    const std::vector<ImagePtr>* m_imageList = nullptr; // not owned
+};
+
+} // namespace VellumUI

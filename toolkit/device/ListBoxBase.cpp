@@ -1,0 +1,189 @@
+#include "toolkit/device/ListBoxBase.h"
+
+#include "toolkit/core/Manager.h"
+#include "toolkit/core/PaintManager.h"
+#include "toolkit/platform/Messages.h"
+
+#include <algorithm>
+
+namespace VellumUI {
+
+ListBoxBase::ListBoxBase(int itemHeight) : m_itemHeight(itemHeight) {
+    // The rows scroll themselves; the panel must not move the points.
+    EnableScroll(false);
+}
+
+void ListBoxBase::SetItemHeight(int height) {
+    m_itemHeight = std::max(1, height);
+    UpdateScrollBar(false);
+    Repaint();
+}
+
+bool ListBoxBase::IsScrollBarShown() const {
+    return m_vscroll->IsBarVisible();
+}
+
+int ListBoxBase::RowWidth() const {
+    return m_rect.Width() - (IsScrollBarShown() ? kScrollThickness : 0);
+}
+
+ListBoxBase::Geometry ListBoxBase::GetGeometry() const {
+    Geometry g;
+    const int n = GetItemCount();
+    const int height = m_rect.Height();
+    const int content = n * m_itemHeight;
+    if (content > height) {
+        g.offset = std::clamp(m_vscroll->GetScrollCurrentPos(), 0, content - height);
+    }
+    g.first = std::max(0, g.offset / m_itemHeight);
+    g.last = std::max(0, std::min((height + g.offset) / m_itemHeight, n - 1));
+    g.remainder = std::max(0, g.offset - g.first * m_itemHeight);
+    if (n == 0) {
+        g.last = -1;
+    }
+    return g;
+}
+
+Rect ListBoxBase::RowRect(const Geometry& g, int index) const {
+    const int top = m_rect.top + (index - g.first) * m_itemHeight - g.remainder;
+    return {m_rect.left, top, m_rect.left + RowWidth(), top + m_itemHeight};
+}
+
+Rect ListBoxBase::GetRowWindowRect(int index) const {
+    const Geometry g = GetGeometry();
+    if (index < g.first || index > g.last) {
+        return {};
+    }
+    return RowRect(g, index);
+}
+
+int ListBoxBase::RowAt(Point p) const {
+    std::lock_guard guard(m_itemsLock);
+    const Geometry g = GetGeometry();
+    for (int k = g.first; k <= g.last; ++k) {
+        if (RowRect(g, k).Contains(p)) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+void ListBoxBase::UpdateScrollBar(bool toEnd) {
+    m_vscroll->SetScrollMaxRange(GetItemCount() * m_itemHeight);
+    if (toEnd) {
+        m_vscroll->SetScrollFinalPos();
+    }
+}
+
+bool ListBoxBase::OnControlMouseMove(WPARAM, Point p) {
+    if (!m_enabled || GetItemCount() == 0) {
+        return false;
+    }
+    const int before = m_hover;
+    if (m_rect.Contains(p)) {
+        const Rect current = GetRowWindowRect(m_hover);
+        if (m_hover >= 0 && current.Contains(p)) {
+            return false;
+        }
+        m_hover = RowAt(p);
+    } else {
+        m_hover = -1;
+    }
+    if (m_hover != before) {
+        Repaint();
+    }
+    return false;
+}
+
+bool ListBoxBase::OnControlScroll(int, int direction, Point) {
+    if (GetItemCount() * m_itemHeight <= m_rect.Height()) {
+        return false;
+    }
+    if (m_vscroll->ScrollRow(direction == 1 ? kWheelLines : -kWheelLines)) {
+        HideEdit(true);
+        Repaint();
+    }
+    return true;
+}
+
+bool ListBoxBase::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
+    if (key == VK_ESCAPE && m_edit >= 0) {
+        CancelEdit();
+        return true;
+    }
+    return MPanel::OnControlKeyDown(key, repeat, modifiers);
+}
+
+void ListBoxBase::SetControlFocus(bool focus) {
+    MPanel::SetControlFocus(focus);
+    if (!focus) {
+        HideEdit(true);
+        Repaint();
+    }
+}
+
+LRESULT ListBoxBase::OnMessage(unsigned id, unsigned code, WPARAM wParam, LPARAM lParam) {
+    if (id == kVerticalScrollId) {
+        Repaint();
+    }
+    return MPanel::OnMessage(id, code, wParam, lParam);
+}
+
+void ListBoxBase::OpenEditor(int row, const Rect& rect, const std::wstring& text,
+                             const TextEntry::Style& style) {
+    if (!m_manager) {
+        return;
+    }
+    if (!m_entry) {
+        m_entry = Manager::GetPlatform()->CreateTextEntry(m_manager->GetPaintWnd());
+        if (!m_entry) {
+            return;
+        }
+        // Enter ends the edit the way losing the focus does; so does the
+        // entry losing the keyboard to another window or control.
+        m_entry->SetListener({{}, [this] { HideEdit(true); }, [this] { SetControlFocus(false); }});
+    }
+    m_edit = row;
+    m_selected = row;
+    m_entry->SetStyle(style);
+    m_entry->SetRect(rect);
+    m_entry->SetText(text);
+    m_entry->Show(true);
+    m_entry->Focus();
+    m_focused = true;
+    Repaint();
+}
+
+void ListBoxBase::HideEdit(bool force) {
+    if (!CanEdit() || (m_edit == m_selected && !force)) {
+        return;
+    }
+    m_focused = false;
+    if (m_edit < 0) {
+        return;
+    }
+    const int row = m_edit;
+    m_edit = -1; // before the entry reports its lost focus
+    const std::wstring text = m_entry ? m_entry->GetText() : std::wstring();
+    if (m_entry) {
+        m_entry->Show(false);
+    }
+    if (CommitEdit(row, text)) {
+        SendMessageW(kNotifyEditDone, 0, row);
+        Repaint();
+    }
+}
+
+void ListBoxBase::CancelEdit() {
+    if (m_edit < 0) {
+        return;
+    }
+    m_edit = -1;
+    m_focused = false;
+    if (m_entry) {
+        m_entry->Show(false);
+    }
+    Repaint();
+}
+
+} // namespace VellumUI

@@ -1,0 +1,86 @@
+// What the macro step list and the editable list box share: fixed-height
+// rows scrolled by the panel's vertical bar (pixel positions), hover and
+// selection, the wheel, and an in-place editor (the platform's hosted text
+// entry) opened over one row and committed or cancelled when it closes.
+//
+// Threads: UI thread; the item lists of the derived controls are under
+// m_itemsLock because the program may append rows while the window paints.
+#pragma once
+
+#include "toolkit/core/MPanel.h"
+#include "toolkit/platform/Platform.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace VellumUI {
+
+class ListBoxBase : public MPanel {
+public:
+    // An in-place edit was closed and changed its item: wparam 0, lparam
+    // the row.
+    static constexpr unsigned kNotifyEditDone = 29;
+    // Rows the wheel moves per notch, in line steps of the bar.
+    static constexpr int kWheelLines = 10;
+
+    explicit ListBoxBase(int itemHeight);
+
+    bool OnControlMouseMove(WPARAM flags, Point p) override;
+    bool OnControlScroll(int kind, int direction, Point p) override;
+    bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
+    void SetControlFocus(bool focus) override;
+    LRESULT OnMessage(unsigned id, unsigned code, WPARAM wParam, LPARAM lParam) override;
+
+    virtual int GetItemCount() const = 0;
+    int GetCurSel() const { return m_selected; }
+    int GetHoverIndex() const { return m_hover; }
+    int GetEditIndex() const { return m_edit; }
+    void SetItemHeight(int height);
+    int GetItemHeight() const { return m_itemHeight; }
+    // The row's rect in window coordinates as drawn now; empty when the row
+    // is not in view.
+    Rect GetRowWindowRect(int index) const;
+    // The first visible row at p; −1.
+    int RowAt(Point p) const;
+    // Closes the editor: without `force` nothing happens while the edited
+    // row is still the selected row. A changed text is stored and reported.
+    void HideEdit(bool force);
+    // Closes the editor and drops what was typed.
+    void CancelEdit();
+    TextEntry* GetEditEntry() const { return m_entry.get(); }
+    bool IsScrollBarShown() const;
+
+protected:
+    struct Geometry {
+        int offset = 0;    // pixels scrolled out at the top
+        int first = 0;     // first visible row
+        int last = -1;     // last visible row
+        int remainder = 0; // how far the first row is scrolled out
+    };
+    Geometry GetGeometry() const;
+    // The drawing width: the control less the bar where the list shows it.
+    virtual int RowWidth() const;
+    // After a row was added or removed: the bar's range, and with `toEnd`
+    // the view moved to the last row.
+    void UpdateScrollBar(bool toEnd);
+    void Repaint() { UpdateControl(true); }
+    // The editor: opened over `rect` (window coordinates) with `text`.
+    void OpenEditor(int row, const Rect& rect, const std::wstring& text,
+                    const TextEntry::Style& style);
+    // Whether closing may be skipped (the edited row is still selected).
+    virtual bool CanEdit() const { return true; }
+    // Stores the editor's text into the row; true when it changed.
+    virtual bool CommitEdit(int row, const std::wstring& text) = 0;
+    // The row's rect in window coordinates for a geometry.
+    Rect RowRect(const Geometry& g, int index) const;
+
+    mutable std::recursive_mutex m_itemsLock;
+    int m_hover = -1;
+    int m_selected = -1;
+    int m_edit = -1;
+    int m_itemHeight;
+    std::unique_ptr<TextEntry> m_entry;
+};
+
+} // namespace VellumUI
