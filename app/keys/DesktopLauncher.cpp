@@ -1,36 +1,40 @@
-// The launcher back end: posix_spawn for programs, GIO for documents and
-// addresses. GIO's headers stay in this file.
-#include <gio/gio.h>
-#include <spawn.h>
+// The launcher back end over the platform's process and address helpers
+// (posix_spawn, xdg-open; never a shell).
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cwctype>
-#include <thread>
 
 #include "app/keys/ProgramLauncher.h"
+#include "app/platform/Launch.h"
 #include "toolkit/platform/Utf.h"
-
-extern char** environ;
 
 namespace Quillon {
 
 namespace {
 
-bool LaunchUri(const std::string& uri) {
-    GError* error = nullptr;
-    const gboolean ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    return ok != FALSE;
-}
-
 bool IsExecutableFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
+}
+
+// "file://" and the path with every byte outside the unreserved characters
+// and "/" percent-encoded.
+std::wstring FileUri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0x0F];
+        }
+    }
+    return VellumUI::Utf8ToWide(uri);
 }
 
 } // namespace
@@ -54,40 +58,22 @@ std::wstring AddressUri(const std::wstring& address) {
 }
 
 bool DesktopLauncher::OpenPath(const std::wstring& path) {
-    if (path.empty()) {
+    // Only an absolute path: a bare name would be looked up in PATH instead.
+    if (path.empty() || path.front() != L'/') {
         return false;
     }
     const std::string file = VellumUI::WideToUtf8(path);
     if (IsExecutableFile(file)) {
-        std::string arg0 = file;
-        char* argv[] = {arg0.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv, environ) != 0) {
-            return false;
-        }
-        // The program runs on its own; only its exit status is collected so
-        // that it leaves no zombie behind.
-        std::thread([pid] {
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }).detach();
-        return true;
+        return StartProgram(path);
     }
     struct stat info {};
-    if (stat(file.c_str(), &info) != 0) {
-        return false;
-    }
-    GFile* gfile = g_file_new_for_path(file.c_str());
-    char* uri = g_file_get_uri(gfile);
-    const bool ok = uri != nullptr && LaunchUri(uri);
-    g_free(uri);
-    g_object_unref(gfile);
-    return ok;
+    return stat(file.c_str(), &info) == 0 && OpenUrl(FileUri(file));
 }
 
 bool DesktopLauncher::OpenAddress(const std::wstring& address) {
+    // The platform opens http, https and file addresses only.
     const std::wstring uri = AddressUri(address);
-    return !uri.empty() && LaunchUri(VellumUI::WideToUtf8(uri));
+    return !uri.empty() && OpenUrl(uri);
 }
 
 } // namespace Quillon

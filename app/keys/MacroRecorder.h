@@ -6,7 +6,11 @@
 // appends a step with the delay of the chosen mode.
 //
 // The recorder belongs to the macro page and runs on the UI thread: a source
-// that reads on another thread posts its events there. The step list it
+// that reads on another thread posts its events there. The evdev reader's
+// record mode hands over the evdev code, the pressed flag and a monotonic
+// time: MacroKeyEventFromEvdev(code, pressed) and Record(event, time in ms).
+// The window fallback calls OnMacroKey, which stamps events with the wall
+// clock. One recording uses one of the two time scales. The step list it
 // appends to is the page's (MacroList::EditSteps) and must outlive a
 // recording.
 #pragma once
@@ -46,15 +50,6 @@ class MacroKeySink {
 public:
     virtual ~MacroKeySink() = default;
     virtual bool OnMacroKey(const MacroKeyEvent& event) = 0;
-};
-
-// A key source the recorder starts and stops: the evdev reader's record mode
-// grabs every keyboard; the window fallback only listens.
-class MacroKeySource {
-public:
-    virtual ~MacroKeySource() = default;
-    virtual bool StartRecording(MacroKeySink& sink) = 0;
-    virtual void StopRecording() = 0;
 };
 
 // An evdev key event (code from linux/input-event-codes.h, value 0 release,

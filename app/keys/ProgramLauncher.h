@@ -2,12 +2,13 @@
 // actions of key assignments. Arguments are handed over exactly as given,
 // never through a shell.
 //
-// DesktopLauncher, the real back end, provides:
-//  - an executable file: posix_spawn with the path as its only argument; the
-//    child is reaped by a detached waiter thread;
-//  - any other existing file: the desktop's default application (GIO);
-//  - a web address: the desktop's URL handler (GIO), "http://" put in front
-//    when the text names no scheme.
+// DesktopLauncher, the real back end, uses the platform's helpers
+// (app/platform/Launch.h) and provides:
+//  - an executable file given by its absolute path: started with the path as
+//    its only argument;
+//  - any other existing file: a file address for the desktop's handler;
+//  - a web address: the desktop's URL handler, "http://" put in front when
+//    the text names no scheme; schemes other than http and https are refused.
 // It leaves out: working folders, arguments beyond the path, and reporting
 // whether the started program succeeded.
 #pragma once

@@ -230,6 +230,9 @@ TEST(DesktopLauncherTest, ProgramGetsItsPathAsTheOnlyArgumentWithoutAShell) {
     EXPECT_EQ(AddressUri(L"www.example.com"), L"http://www.example.com");
     EXPECT_EQ(AddressUri(L"https://example.com/a"), L"https://example.com/a");
     EXPECT_EQ(AddressUri(L""), L"");
+    // Only web addresses go to the desktop's handler.
+    EXPECT_FALSE(launcher.OpenAddress(L"ftp://example.com"));
+    EXPECT_FALSE(launcher.OpenPath(L"relative/tool"));
 }
 
 } // namespace
