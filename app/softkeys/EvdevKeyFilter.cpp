@@ -6,10 +6,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
-#include "app/softkeys/EvdevCodes.h"
+#include "app/softkeys/EvdevRouter.h"
 
 namespace Quillon {
 
@@ -25,8 +27,13 @@ struct EvdevKeyFilter::Input {
     int fd = -1;
     libevdev* dev = nullptr;
     bool grabbed = false;
-    bool gone = false;
-    InputEvents pending;
+    std::atomic<bool> gone{false}; // set by the reader when the node is unplugged
+    EvdevRouter router;
+
+    Input(EvdevRouter::KeyOffer offer, VirtualDevice& passthrough)
+        : router(std::move(offer), passthrough) {}
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
 
     ~Input() {
         if (dev != nullptr) {
@@ -72,17 +79,23 @@ void EvdevKeyFilter::CloseInputs() {
 }
 
 bool EvdevKeyFilter::AttachDevices() {
-    if (!m_open) {
+    if (!m_open || !m_passthrough) {
         return false;
     }
     const std::vector<std::string> nodes = FindKeyboardEventNodes(m_ids, m_sysfsRoot, m_devRoot);
-    if (nodes == m_nodes && !m_inputs.empty()) {
+    const bool anyGone = std::any_of(m_inputs.begin(), m_inputs.end(),
+                                     [](const auto& input) { return input->gone.load(); });
+    if (nodes == m_nodes && !m_inputs.empty() && !anyGone) {
         return true; // the same keyboard, still grabbed
     }
     StopReader();
     CloseInputs();
     for (const std::string& node : nodes) {
-        auto input = std::make_unique<Input>();
+        auto input = std::make_unique<Input>(
+            [this](int key_code, int evdev_code, bool pressed, std::int64_t time_us) {
+                return OfferKey(key_code, evdev_code, pressed, time_us);
+            },
+            *m_passthrough);
         input->fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (input->fd < 0 || libevdev_new_from_fd(input->fd, &input->dev) != 0) {
             input->dev = nullptr;
@@ -142,7 +155,7 @@ void EvdevKeyFilter::StopReader() {
             libevdev_grab(input->dev, LIBEVDEV_UNGRAB);
             input->grabbed = false;
         }
-        input->pending.clear();
+        input->router.Reset();
     }
 }
 
@@ -205,50 +218,21 @@ bool EvdevKeyFilter::ReadInput(Input& input) {
         } else if (rc != LIBEVDEV_READ_STATUS_SUCCESS) {
             return false;
         }
-        HandleEvent(input, event.type, event.code, event.value,
+        HandleEvent(input, {event.type, event.code, event.value},
                     static_cast<std::int64_t>(event.input_event_sec) * kUsPerSecond +
                         event.input_event_usec);
     }
 }
 
-void EvdevKeyFilter::HandleEvent(Input& input, unsigned type, unsigned code, int value,
-                                 std::int64_t time_us) {
+void EvdevKeyFilter::HandleEvent(Input& input, const InputEvent& event, std::int64_t time_us) {
     if (!input.grabbed) {
         // Not yet grabbed: the system still sees these events itself.
-        if (type == EV_SYN && code == SYN_REPORT) {
+        if (event.type == EV_SYN && event.code == SYN_REPORT) {
             TryGrab(input);
         }
         return;
     }
-    switch (type) {
-    case EV_SYN:
-        if (code == SYN_REPORT && !input.pending.empty()) {
-            input.pending.push_back(SynReport());
-            m_passthrough->WriteEvents(input.pending);
-        }
-        if (code == SYN_REPORT || code == SYN_DROPPED) {
-            input.pending.clear();
-        }
-        return;
-    case EV_KEY:
-        if (value == kKeyRepeated) {
-            return;
-        }
-        if (OfferKey(KeyCodeFromEvdev(static_cast<int>(code)), static_cast<int>(code),
-                     value != kKeyReleased, time_us)) {
-            return;
-        }
-        break;
-    case EV_MSC:
-    case EV_LED:
-    case EV_REP:
-    case EV_SND:
-        return;
-    default:
-        break;
-    }
-    input.pending.push_back(
-        {static_cast<std::uint16_t>(type), static_cast<std::uint16_t>(code), value});
+    input.router.Handle(event, time_us);
 }
 
 } // namespace Quillon

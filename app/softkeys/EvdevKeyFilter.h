@@ -2,7 +2,7 @@
 // evdev nodes, read by one thread of its own.
 // Provides: keys of the intercept table go to the monitor; every other event
 // (keys, pointer motion, wheels) is passed on unchanged through the virtual
-// device, batch by batch at each SYN_REPORT; recording mode. The grab waits
+// device, batch by batch at each SYN_REPORT (EvdevRouter); recording mode. The grab waits
 // until no key of a node is held, so no key stays down in the system's view;
 // it ends with Close or the object, and the kernel ends it when the process
 // dies, so a crash never leaves the keyboard grabbed.
@@ -49,7 +49,7 @@ private:
     void ReadLoop();
     // False when the node is gone.
     bool ReadInput(Input& input);
-    void HandleEvent(Input& input, unsigned type, unsigned code, int value, std::int64_t time_us);
+    void HandleEvent(Input& input, const InputEvent& event, std::int64_t time_us);
     static void TryGrab(Input& input);
 
     std::vector<UsbIds> m_ids;

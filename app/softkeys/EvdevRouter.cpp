@@ -1,0 +1,41 @@
+#include "app/softkeys/EvdevRouter.h"
+
+#include "app/softkeys/EvdevCodes.h"
+
+namespace Quillon {
+
+EvdevRouter::EvdevRouter(KeyOffer offer, VirtualDevice& passthrough)
+    : m_offer(std::move(offer)), m_passthrough(passthrough) {}
+
+void EvdevRouter::Handle(const InputEvent& event, std::int64_t time_us) {
+    switch (event.type) {
+    case EV_SYN:
+        if (event.code == SYN_REPORT && !m_pending.empty()) {
+            m_pending.push_back(SynReport());
+            m_passthrough.WriteEvents(m_pending);
+        }
+        if (event.code == SYN_REPORT || event.code == SYN_DROPPED) {
+            m_pending.clear();
+        }
+        return;
+    case EV_KEY:
+        if (event.value == kKeyRepeated) {
+            return;
+        }
+        if (m_offer(KeyCodeFromEvdev(event.code), event.code, event.value != kKeyReleased,
+                    time_us)) {
+            return;
+        }
+        break;
+    case EV_MSC:
+    case EV_LED:
+    case EV_REP:
+    case EV_SND:
+        return;
+    default:
+        break;
+    }
+    m_pending.push_back(event);
+}
+
+} // namespace Quillon
