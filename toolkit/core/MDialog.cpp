@@ -11,6 +11,8 @@ namespace {
 constexpr int kMessageBoxWidth = 200;
 constexpr int kOverlayTop = 60;
 constexpr int kOverlayBottom = 2;
+constexpr int kOpaque = 255;
+constexpr std::uint32_t kNoColourKey = 0xFFFFFF;
 
 bool IsZeroRect(const Rect& r) {
     return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
@@ -139,6 +141,13 @@ Point MDialog::GetAirBladderPoint(MControl* control, int type) {
     return GetPlatform()->ClientToScreen(m_hwnd, {x, r.bottom});
 }
 
+bool MDialog::SetAirBladderMsg(const std::wstring& text, Point point, int type) {
+    if (point.x == 0 || point.y == 0) {
+        return false;
+    }
+    return m_manager.SetAirBladderMsg(text, point, type, m_manager.GetAirBladderMode());
+}
+
 void MDialog::OnMinimize() {
     ShowWindow(SW_MINIMIZE);
 }
@@ -156,6 +165,7 @@ LRESULT MDialog::OnSize(WPARAM type, int, int) {
     if (type == SIZE_MINIMIZED) {
         return 0;
     }
+    SetupBackTranslucent();
     m_clientRect = GetClientRect();
     if (m_clientRect.Width() > 1 && m_clientRect.Height() > 1) {
         UISize(m_clientRect);
@@ -167,9 +177,19 @@ LRESULT MDialog::OnSize(WPARAM type, int, int) {
 void MDialog::SetLayeredAttributes(std::uint32_t colourKey, int alpha) {
     m_colourKey = colourKey;
     m_alpha = alpha;
-    if (alpha != 255 || colourKey != 0xFFFFFF) {
-        m_manager.SetLayeredWindow(true);
+    SetupBackTranslucent();
+}
+
+void MDialog::SetupBackTranslucent() {
+    if (m_alpha != kOpaque) {
+        m_manager.SetLayeredAttributes(kNoColourKey, m_alpha);
+    } else if (m_colourKey != kNoColourKey) {
+        m_manager.SetLayeredAttributes(m_colourKey, kOpaque);
+    } else {
+        m_manager.SetLayeredAttributes(kNoColourKey, kOpaque);
+        return;
     }
+    m_manager.SetLayeredWindow(true);
 }
 
 void MDialog::PostCloseRequest(WPARAM result) {

@@ -41,6 +41,10 @@ public:
     // The point on the control's bottom edge (type 0 left, 1 centre, 2
     // right) in screen coordinates; (0, 0) without a control.
     virtual Point GetAirBladderPoint(MControl* control, int type);
+    // Shows `text` in the window's bubble at `point` (screen), placed by the
+    // manager's bubble mode. False for a point with x or y 0 (no control
+    // gave it) and for an empty text.
+    bool SetAirBladderMsg(const std::wstring& text, Point point, int type);
     virtual void OnMinimize();
     virtual void OnMaximize();
     virtual void InitUI(const Rect&) {}
@@ -109,6 +113,10 @@ public:
     // Layered attributes: constant alpha (255 = none) or colour key
     // (0xFFFFFF = none).
     void SetLayeredAttributes(std::uint32_t colourKey, int alpha);
+    // Hands the layered attributes to the manager (constant alpha when not
+    // 255, else the colour key when not 0xFFFFFF; either makes the window
+    // layered). Runs on every size change.
+    void SetupBackTranslucent();
     const Rect& GetCachedClientRect() const { return m_clientRect; }
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/Fonts.h"
+#include "toolkit/core/MAirBladder.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/Manager.h"
@@ -24,6 +25,23 @@ constexpr std::uint8_t kBackgroundAlpha = 0xFE;
 constexpr int kOverlayMinAlpha = 10;
 constexpr int kOverlayFontPixels = 12;
 constexpr int kProgressFull = 100;
+
+constexpr std::uint32_t kNoColourKey = 0xFFFFFF;
+constexpr int kOpaque = 255;
+
+// A premultiplied pixel scaled by a constant alpha, or cleared when it is
+// the (opaque) colour key; keyArgb 0 means no key.
+std::uint32_t ApplyLayeredAttributes(std::uint32_t pixel, std::uint32_t keyArgb, int alpha) {
+    if (alpha < kOpaque) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t channel = (pixel >> shift) & 0xFF;
+            out |= ((channel * static_cast<std::uint32_t>(alpha) + 127) / 255) << shift;
+        }
+        return out;
+    }
+    return keyArgb != 0 && pixel == keyArgb ? 0 : pixel;
+}
 
 std::uint32_t WithAlpha(int alpha, std::uint32_t rgb) {
     return (static_cast<std::uint32_t>(alpha & 0xFF) << 24) | (rgb & 0xFFFFFF);
@@ -84,6 +102,7 @@ void PaintManager::DestroyData() {
     ClearImgResInfo();
     ClearTempFont();
     m_hover = m_focus = m_dragPending = m_tooltipOwner = m_caretObject = nullptr;
+    m_bubble.reset();
     {
         std::lock_guard guard(m_tickLock);
         m_tickControls.clear();
@@ -160,6 +179,18 @@ bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_TIMER:
         OnTimerMessage(wParam);
         return true;
+    case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        // Reflected to the hosted native child the message names, so that
+        // it can answer for itself.
+        const HWND child = static_cast<HWND>(lParam);
+        if (child == kNoWindow || !GetPlatform()->IsWindow(child)) {
+            return false;
+        }
+        result = GetPlatform()->SendMessage(child, msg + kReflectOffset, wParam, lParam);
+        return true;
+    }
     default:
         return false;
     }
@@ -431,6 +462,12 @@ void PaintManager::SetBackMode(int mode, int value) {
     Invalidate();
 }
 
+void PaintManager::SetLayeredAttributes(std::uint32_t colourKey, int alpha) {
+    m_colourKey = colourKey;
+    m_constantAlpha = std::clamp(alpha, 0, kOpaque);
+    Invalidate();
+}
+
 void PaintManager::SetBackColor(std::uint32_t inner, std::uint32_t border) {
     m_innerColour = inner;
     m_borderColour = border;
@@ -500,6 +537,8 @@ void PaintManager::OnPaint() {
         // What was drawn without alpha (alpha 0, colour not black) is
         // meant to be opaque.
         cairo_surface_flush(picture.Get());
+        const std::uint32_t keyArgb =
+            m_colourKey == kNoColourKey ? 0 : MRender::ArgbFromColorref(m_colourKey, 0xFF);
         unsigned char* data = cairo_image_surface_get_data(picture.Get());
         const int stride = cairo_image_surface_get_stride(picture.Get());
         for (int y = update.top; y < update.bottom; ++y) {
@@ -508,6 +547,7 @@ void PaintManager::OnPaint() {
                 if ((row[x] >> 24) == 0 && (row[x] & 0xFFFFFF) != 0) {
                     row[x] |= 0xFF000000;
                 }
+                row[x] = ApplyLayeredAttributes(row[x], keyArgb, m_constantAlpha);
             }
         }
         cairo_surface_mark_dirty(picture.Get());
@@ -613,6 +653,16 @@ bool PaintManager::AddTempFont(const std::wstring& face, const std::wstring& fil
     return true;
 }
 
+bool PaintManager::AddTempFont(const std::wstring& face, unsigned resourceId) {
+    const std::wstring family = Fonts::AddMemory(Resources::Find(false, resourceId, L"ttf"));
+    if (family.empty()) {
+        return false;
+    }
+    std::lock_guard guard(m_fontLock);
+    m_fonts[face] = family;
+    return true;
+}
+
 bool PaintManager::AddGDITempFont(unsigned resourceId) {
     return !Fonts::AddMemory(Resources::Find(false, resourceId, L"ttf")).empty();
 }
@@ -620,6 +670,37 @@ bool PaintManager::AddGDITempFont(unsigned resourceId) {
 void PaintManager::ClearTempFont() {
     std::lock_guard guard(m_fontLock);
     m_fonts.clear();
+}
+
+// Bubble.
+
+bool PaintManager::SetAirBladderMsg(const std::wstring& text, Point point, int type, int mode) {
+    if (text.empty() || !GetPlatform()->IsWindow(m_hwnd)) {
+        return false;
+    }
+    if (!m_bubble) {
+        auto bubble = std::make_unique<MAirBladder>();
+        if (!bubble->Create(m_hwnd)) {
+            return false;
+        }
+        m_bubble = std::move(bubble);
+    }
+    return m_bubble->SetAirBladderMsg(text, point, type, mode);
+}
+
+void PaintManager::ShowAirBladder(bool show, int type) {
+    if (!m_bubble || !m_bubble->IsWindow()) {
+        return;
+    }
+    if (!show) {
+        m_bubble->KillTimer(MAirBladder::kHideTimerId);
+        m_bubble->ShowWindow(SW_HIDE);
+        return;
+    }
+    m_bubble->ShowWindow(SW_SHOWNOACTIVATE);
+    if (type != MAirBladder::kTypeSticky) {
+        m_bubble->SetTimer(MAirBladder::kHideTimerId, MAirBladder::kHideAfterMs);
+    }
 }
 
 } // namespace VellumUI

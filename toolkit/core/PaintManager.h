@@ -30,6 +30,7 @@
 namespace VellumUI {
 
 class MWindow;
+class MAirBladder;
 
 // One loaded skin image, shared by all controls of the window that name it.
 // An image of N frames is a horizontal strip of N equal cells.
@@ -122,6 +123,10 @@ public:
     Size GetWindowMaxSize() const { return m_maxSize; }
     Size GetWindowMixSize() const { return m_minSize; }
     void SetLayeredWindow(bool on) { m_layered = on; }
+    // What a layered window's picture gets before it is shown: a constant
+    // alpha (255 = none) or, with full alpha, a colour key (0x00BBGGRR;
+    // 0xFFFFFF = none) whose pixels become transparent.
+    void SetLayeredAttributes(std::uint32_t colourKey, int alpha);
     bool IsLayered() const { return m_layered; }
     bool LoadBKImage(const std::wstring& file);
     bool LoadBKImage(unsigned resourceId, const std::wstring& type);
@@ -144,6 +149,8 @@ public:
     // Fonts: the family every control's text is drawn with.
     std::wstring FindTempFont(const std::wstring& face);
     bool AddTempFont(const std::wstring& face, const std::wstring& file);
+    // A "ttf" resource of the toolkit under `face`.
+    bool AddTempFont(const std::wstring& face, unsigned resourceId);
     bool AddGDITempFont(unsigned resourceId);
     void ClearTempFont();
 
@@ -183,6 +190,16 @@ public:
     void DrawCaret(cairo_t* dc, const Rect& rect);
     MControl* GetCurrentCaretObject() const { return m_caretObject; }
     bool IsCaretVisible() const { return m_caretShown && m_caretPhase; }
+
+    // The window's bubble, made on first use and destroyed with the window.
+    // The dialog's bubble texts use the bubble mode (default 3, below).
+    bool SetAirBladderMsg(const std::wstring& text, Point point, int type, int mode);
+    // Shows or hides the bubble, if there is one; showing restarts its hide
+    // timer unless the type is 4.
+    void ShowAirBladder(bool show, int type);
+    MAirBladder* GetAirBladder() const { return m_bubble.get(); }
+    void SetAirBladderMode(int mode) { m_bubbleMode = mode; }
+    int GetAirBladderMode() const { return m_bubbleMode; }
 
     void SetCursor(CursorKind cursor);
     // Counts the pictures painted, for tests and diagnostics.
@@ -245,6 +262,8 @@ private:
     Size m_maxSize;
     Size m_minSize;
     bool m_layered = false;
+    std::uint32_t m_colourKey = 0xFFFFFF;
+    int m_constantAlpha = 255;
     ImagePtr m_backImage;
     std::uint32_t m_innerColour = 0x130D09;
     std::uint32_t m_borderColour = 0x555028;
@@ -279,6 +298,10 @@ private:
     std::unique_ptr<TooltipWindow> m_tooltip;
     unsigned m_tooltipOwnerId = 0;
     MControl* m_tooltipOwner = nullptr;
+
+    // Bubble.
+    std::unique_ptr<MAirBladder> m_bubble;
+    int m_bubbleMode = 3;
 
     // Caret.
     Rect m_caretRect;

@@ -140,5 +140,63 @@ TEST_F(DialogTest, IconComesFromTheProgramsResources) {
     EXPECT_TRUE(headless->HasIcon(hwnd));
 }
 
+TEST_F(DialogTest, CommandAndControlColoursGoOnToTheChildTheyNameWithTheReflectOffset) {
+    struct Child : TestDialog {
+        std::vector<Msg> got;
+        LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg >= kReflectOffset) {
+                got.push_back({kNoWindow, msg, wParam, lParam});
+                return 0x77;
+            }
+            return TestDialog::OnWindowMessage(msg, wParam, lParam);
+        }
+    } child;
+    const HWND childHwnd = child.Create(hwnd, L"Child", 0, 0, {0, 0, 50, 20});
+    ASSERT_NE(childHwnd, kNoWindow);
+    for (const UINT msg : {WM_COMMAND, WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC}) {
+        child.got.clear();
+        EXPECT_EQ(headless->SendMessage(hwnd, msg, 0x1234, static_cast<LPARAM>(childHwnd)), 0x77);
+        ASSERT_EQ(child.got.size(), 1u) << msg;
+        EXPECT_EQ(child.got[0].message, msg + 0x2000);
+        EXPECT_EQ(child.got[0].wParam, 0x1234u);
+        // No window, or no such window, in lparam: nothing goes on.
+        headless->SendMessage(hwnd, msg, 1, 0);
+        headless->SendMessage(hwnd, msg, 1, 9999);
+        EXPECT_EQ(child.got.size(), 1u) << msg;
+    }
+}
+
+TEST_F(DialogTest, LayeredAttributesReachThePictureWhenTheWindowIsSized) {
+    struct Layered : TestDialog {
+        // As a derived dialog sets them in its constructor: applied later.
+        void Keep(std::uint32_t key, int alpha) {
+            m_colourKey = key;
+            m_alpha = alpha;
+        }
+    };
+    const struct {
+        std::uint32_t key;
+        int alpha;
+        std::uint32_t pixel; // premultiplied ARGB of the block
+        bool layered;
+    } cases[] = {
+        {0xFFFFFF, 255, 0xFF3070C0, false},
+        {0xFFFFFF, 128, 0x80183860, true}, // every channel × 128 / 255
+        {0xC07030, 255, 0x00000000, true}, // the block's colour is the key
+        {0x123456, 255, 0xFF3070C0, true}, // another key leaves it
+    };
+    for (const auto& c : cases) {
+        Layered layered;
+        const HWND own = layered.Create(kNoWindow, L"Layered", 0, 0, {0, 0, 100, 100});
+        layered.CreateControl(L"TestBlock", 1, {10, 10, 60, 60}, L"", 1, 1);
+        layered.ShowWindow(SW_SHOW);
+        layered.Keep(c.key, c.alpha);
+        layered.MoveWindow({0, 0, 120, 100});
+        EXPECT_EQ(layered.GetManager().IsLayered(), c.layered) << c.alpha << " " << c.key;
+        headless->RunFor(20);
+        EXPECT_EQ(headless->PixelAt(own, 30, 30), c.pixel) << c.alpha << " " << c.key;
+    }
+}
+
 } // namespace
 } // namespace VellumUI::Testing

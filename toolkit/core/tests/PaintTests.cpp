@@ -1,5 +1,6 @@
 // Painting: background, caches and update requests, visibility repaints,
 // image cache, timers, the tick, the overlay.
+#include "toolkit/core/Resources.h"
 #include "toolkit/core/tests/TestControls.h"
 
 #include "toolkit/platform/Utf.h"
@@ -381,6 +382,43 @@ TEST_F(PaintTest, LayeredWindowsRepaintWholeAndKeepAlpha) {
     const std::uint32_t pixel = headless->PixelAt(hwnd, 20, 20);
     EXPECT_GE(pixel >> 24, 0xFEu);
     EXPECT_GT((pixel >> 16) & 0xFF, 0x70u);
+}
+
+TEST_F(PaintTest, ProgressStepsEndExactlyOnTheTargetAndOnlyAHundredFades) {
+    PaintManager& manager = dialog->GetManager();
+    const struct {
+        int from;
+        int to;
+    } cases[] = {{11, 100}, {10, 55}, {20, 97}, {40, 99}};
+    for (const auto& c : cases) {
+        dialog->SetProgress(c.from, L"Working");
+        Run(200);
+        ASSERT_EQ(manager.GetProgressShown(), c.from);
+        dialog->SetProgress(c.to, L"Working");
+        Run(600);
+        EXPECT_EQ(manager.GetProgressShown(), c.to) << c.from << " to " << c.to;
+        Run(1300);
+        if (c.to >= 100) {
+            EXPECT_EQ(manager.GetOverlayAlpha(), 0);
+        } else {
+            EXPECT_EQ(manager.GetOverlayAlpha(), 255) << c.to;
+            EXPECT_EQ(manager.GetProgressShown(), c.to);
+            // Finish it, which fades it and starts the next case from 0.
+            dialog->SetProgress(100, L"Working");
+            Run(2000);
+        }
+        ASSERT_EQ(manager.GetOverlayAlpha(), 0);
+        ASSERT_EQ(manager.GetProgressShown(), 0);
+    }
+}
+
+TEST_F(PaintTest, AFontResourceRegistersUnderTheGivenFace) {
+    PaintManager& manager = dialog->GetManager();
+    EXPECT_FALSE(manager.AddTempFont(L"Nothing", 9999u));
+    if (Resources::Find(false, PaintManager::kEmbeddedFontResId, L"ttf").empty()) {
+        GTEST_SKIP() << "built without the embedded face";
+    }
+    EXPECT_TRUE(manager.AddTempFont(L"Embedded", PaintManager::kEmbeddedFontResId));
 }
 
 } // namespace
