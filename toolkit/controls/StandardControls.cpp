@@ -28,6 +28,8 @@ void RegisterStandardControls() {
     F::Register<MSlider>(L"MSlider", both, A::VisibleEnabled);
     F::Register<MLevelCtrl>(L"MLevelCtrl", both, A::VisibleEnabled);
     F::Register<MTabCtrl>(L"MTabCtrl", both, A::VisibleEnabled);
+    F::Register<MComboBox>(L"MComboBox", both, A::VisibleEnabled);
+    F::Register<CComboBoxList>(L"CComboBoxList", F::kDialog, A::VisibleFixedEnabled);
     F::Register<MTabLayout>(L"MTabLayout", both, A::Visible);
 }
 

@@ -5,6 +5,7 @@
 
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MButton.h"
+#include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MPicture.h"
 #include "toolkit/controls/MSlider.h"
