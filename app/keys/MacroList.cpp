@@ -197,8 +197,8 @@ bool MacroList::SavePlaySettings(std::wstring& playTimesText, int delayType, int
     playTimesText = std::to_wstring(macro.play_times);
     macro.delay_type =
         delayType == kDelayNone || delayType == kDelayFixed ? delayType : kDelayMeasured;
-    macro.delay_time =
-        macro.delay_type == kDelayFixed ? std::max(fixedDelay, 0) : kDefaultFixedDelayMs;
+    macro.delay_time = macro.delay_type == kDelayFixed ? std::clamp(fixedDelay, 0, kMaxStepDelayMs)
+                                                       : kDefaultFixedDelayMs;
     if (!m_database.UpdateMacroPlay(macro)) {
         return false;
     }

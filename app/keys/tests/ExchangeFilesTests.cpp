@@ -232,6 +232,10 @@ std::vector<HostileFile> HostileFiles() {
              "</profile>",
          true},
         {"unclosed comment", "c.xml", head + "<profile><!-- <keyitems>" + item, true},
+        {"deep nesting", "n.xml",
+         head + "<profile>" + Repeat("<keyitems>", 100000) + item + Repeat("</keyitems>", 99999) +
+             "</profile>",
+         true},
     };
 }
 
