@@ -58,11 +58,13 @@ EvdevKeyFilter::~EvdevKeyFilter() {
 }
 
 bool EvdevKeyFilter::Open() {
+    std::lock_guard control(m_control);
     m_open = true;
     return true;
 }
 
 void EvdevKeyFilter::Close() {
+    std::lock_guard control(m_control);
     StopReader();
     CloseInputs();
     ClearQueue();
@@ -70,6 +72,7 @@ void EvdevKeyFilter::Close() {
 }
 
 std::vector<std::string> EvdevKeyFilter::GetAttachedNodes() const {
+    std::lock_guard control(m_control);
     return m_nodes;
 }
 
@@ -79,6 +82,7 @@ void EvdevKeyFilter::CloseInputs() {
 }
 
 bool EvdevKeyFilter::AttachDevices() {
+    std::lock_guard control(m_control);
     if (!m_open || !m_passthrough) {
         return false;
     }
@@ -108,6 +112,7 @@ bool EvdevKeyFilter::AttachDevices() {
 }
 
 bool EvdevKeyFilter::Activate() {
+    std::lock_guard control(m_control);
     if (m_inputs.empty()) {
         return false;
     }
@@ -128,6 +133,7 @@ bool EvdevKeyFilter::Activate() {
 }
 
 bool EvdevKeyFilter::SetRecorder(KeyRecorder recorder) {
+    std::lock_guard control(m_control);
     const bool recording = static_cast<bool>(recorder);
     KeyFilterBase::SetRecorder(std::move(recorder));
     if (recording && !m_reader.joinable()) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,9 @@ private:
     void HandleEvent(Input& input, const InputEvent& event, std::int64_t time_us);
     static void TryGrab(Input& input);
 
+    // Held by the control calls (window thread, task runner, the recorder's
+    // owner), never by the reader.
+    mutable std::recursive_mutex m_control;
     std::vector<UsbIds> m_ids;
     std::shared_ptr<VirtualDevice> m_passthrough;
     std::string m_sysfsRoot;

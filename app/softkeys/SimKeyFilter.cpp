@@ -31,7 +31,14 @@ bool SimKeyFilter::Activate() {
     return true;
 }
 
+void SimKeyFilter::SetPresence(std::function<bool()> present) {
+    m_present = std::move(present);
+}
+
 bool SimKeyFilter::InjectKey(int key_code, bool pressed) {
+    if (m_present && !m_present()) {
+        return false;
+    }
     const int evdev = key_code >= kFirstMediaKeyCode && key_code <= kLastMediaKeyCode
                           ? EvdevFromConsumerUsage(ConsumerUsageFromKeyCode(key_code))
                           : EvdevFromUsage(key_code);

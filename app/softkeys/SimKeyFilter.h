@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "app/softkeys/KeyFilter.h"
@@ -26,11 +27,17 @@ public:
     bool AttachDevices() override;
     bool Activate() override;
 
+    // Whether the simulated keyboard is plugged in; without it (or while it
+    // answers false) injected keys go nowhere. Set once by the composition
+    // root, before keys arrive.
+    void SetPresence(std::function<bool()> present);
+
     // One key event of the simulated keyboard (key code as in the layout
     // files). Returns true when the filter withheld it.
     bool InjectKey(int key_code, bool pressed);
 
 private:
+    std::function<bool()> m_present;
     std::shared_ptr<VirtualDevice> m_passthrough;
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_active{false};

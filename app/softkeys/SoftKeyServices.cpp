@@ -1,28 +1,63 @@
 #include "app/softkeys/SoftKeyServices.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
 #include "app/softkeys/EvdevKeyFilter.h"
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SimKeyFilter.h"
 #include "app/softkeys/UinputDevice.h"
+#include "app/xml/XmlDocument.h"
 
 namespace Quillon {
 
-std::vector<UsbIds> UsbIdsOf(const std::vector<DeviceRecord>& modes) {
+namespace {
+
+constexpr int kHexBase = 16;
+
+// A four-digit hexadecimal id; -1 when the text is not one.
+int HexId(const std::wstring& text) {
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](wchar_t c) { return std::iswxdigit(c) != 0; })) {
+        return -1;
+    }
+    return static_cast<int>(std::wcstol(text.c_str(), nullptr, kHexBase));
+}
+
+void AddId(std::vector<UsbIds>& ids, int vid, int pid) {
+    for (const UsbIds& id : ids) {
+        if (id.vid == vid && id.pid == pid) {
+            return;
+        }
+    }
+    ids.push_back({vid, pid});
+}
+
+} // namespace
+
+std::vector<UsbIds> ReadKeyboardIds(const std::filesystem::path& config_file) {
     std::vector<UsbIds> ids;
-    for (const DeviceRecord& mode : modes) {
-        bool listed = false;
-        for (const UsbIds& id : ids) {
-            listed = listed || (id.vid == mode.vid && id.pid == mode.pid);
+    XmlDocument doc;
+    if (!doc.Load(config_file) || !doc.FindElement(L"config") || !doc.EnterElement() ||
+        !doc.FindElement(L"device.info") || !doc.EnterElement()) {
+        return ids;
+    }
+    while (doc.FindElement(L"keyboard")) {
+        doc.EnterElement();
+        while (doc.FindElement(L"mode")) {
+            const int vid = HexId(doc.GetAttribute(L"vid"));
+            const int pid = HexId(doc.GetAttribute(L"pid"));
+            if (vid >= 0 && pid >= 0) {
+                AddId(ids, vid, pid);
+            }
         }
-        if (!listed && (mode.vid != 0 || mode.pid != 0)) {
-            ids.push_back({mode.vid, mode.pid});
-        }
+        doc.LeaveElement();
     }
     return ids;
 }
 
 SoftKeyServices CreateSoftKeyServices(SoftKeyBackend backend,
-                                      const std::vector<DeviceRecord>& modes,
                                       const std::filesystem::path& program_folder) {
     SoftKeyServices services;
     if (backend == SoftKeyBackend::Simulated) {
@@ -35,12 +70,12 @@ SoftKeyServices CreateSoftKeyServices(SoftKeyBackend backend,
         services.driver = std::make_unique<SimDriverSetup>();
         return services;
     }
-    const std::vector<UsbIds> ids = UsbIdsOf(modes);
+    const std::filesystem::path config = program_folder / "config.xml";
+    const std::vector<UsbIds> ids = ReadKeyboardIds(config);
     services.device = std::make_shared<UinputDevice>();
     services.filter = std::make_unique<EvdevKeyFilter>(ids, services.device);
     services.driver = std::make_unique<UinputDriverSetup>(
-        ids, (program_folder / "driver" / "quillon-driver").string(),
-        (program_folder / "config.xml").string());
+        ids, (program_folder / "driver" / "quillon-driver").string(), config.string());
     return services;
 }
 

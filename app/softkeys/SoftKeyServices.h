@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/device/DeviceRecord.h"
 #include "app/softkeys/DriverSetup.h"
 #include "app/softkeys/KeyFilter.h"
 #include "app/softkeys/VirtualDevice.h"
@@ -33,13 +32,15 @@ struct SoftKeyServices {
     RecordingDevice* recordingDevice = nullptr;
 };
 
-// `modes` are config.xml's keyboard modes (their vendor and product ids name
-// the keyboard's input nodes); `program_folder` holds config.xml and driver/.
+// `program_folder` holds config.xml, whose keyboard modes name the
+// keyboard's input nodes by vendor and product id, and driver/ with the
+// helper. Needs nothing else, so it can run before the keyboard definition
+// is loaded (the driver check comes first at start-up).
 SoftKeyServices CreateSoftKeyServices(SoftKeyBackend backend,
-                                      const std::vector<DeviceRecord>& modes,
                                       const std::filesystem::path& program_folder);
 
-// The distinct vendor and product ids of `modes`.
-std::vector<UsbIds> UsbIdsOf(const std::vector<DeviceRecord>& modes);
+// The distinct vendor and product ids of the mode elements of config.xml;
+// empty when the file cannot be read.
+std::vector<UsbIds> ReadKeyboardIds(const std::filesystem::path& config_file);
 
 } // namespace Quillon

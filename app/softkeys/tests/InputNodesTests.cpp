@@ -4,6 +4,7 @@
 
 #include "app/softkeys/DriverSetup.h"
 #include "app/softkeys/InputNodes.h"
+#include "app/softkeys/SoftKeyServices.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace {
@@ -107,6 +108,26 @@ TEST(DriverCheck, MissingHelperIsReportedWithItsPath) {
     std::string message;
     EXPECT_FALSE(InstallDriver(setup, message));
     EXPECT_NE(message.find("/nonexistent/quillon-driver"), std::string::npos) << message;
+}
+
+TEST(KeyboardIds, ReadFromTheModesOfConfigXml) {
+    const auto same = [](const std::vector<UsbIds>& got, const std::vector<UsbIds>& want) {
+        return std::equal(
+            got.begin(), got.end(), want.begin(), want.end(),
+            [](const UsbIds& a, const UsbIds& b) { return a.vid == b.vid && a.pid == b.pid; });
+    };
+    EXPECT_TRUE(same(ReadKeyboardIds(QuillonTesting::RuntimeDir() / "config.xml"),
+                     {{0x37F1, 0x4A01}, {0x37F1, 0x4A02}, {0x37F1, 0x4A03}}));
+
+    QuillonTesting::TempDir dir;
+    const fs::path config = dir.WriteFile(
+        "config.xml", "<config><device.info>"
+                      "<keyboard><mode vid=\"1a2b\" pid=\"3c\"/><mode vid=\"0x12\" pid=\"1\"/>"
+                      "<mode vid=\"12345\" pid=\"1\"/><mode pid=\"1\"/></keyboard>"
+                      "<keyboard><mode vid=\"1A2B\" pid=\"003C\"/><mode vid=\"FFFF\" pid=\"0\"/>"
+                      "</keyboard></device.info></config>");
+    EXPECT_TRUE(same(ReadKeyboardIds(config), {{0x1A2B, 0x3C}, {0xFFFF, 0}}));
+    EXPECT_TRUE(ReadKeyboardIds(dir.Path() / "missing.xml").empty());
 }
 
 } // namespace

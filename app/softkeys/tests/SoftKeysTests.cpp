@@ -9,9 +9,11 @@
 #include "app/device/Clock.h"
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SimKeyFilter.h"
+#include "app/softkeys/SoftKeyServices.h"
 #include "app/softkeys/SoftKeys.h"
 #include "app/softkeys/VHidev.h"
 #include "app/softkeys/tests/SoftKeysRig.h"
+#include "tools/testing/TestEnvironment.h"
 
 namespace {
 
@@ -176,6 +178,27 @@ TEST_F(SoftKeysPath, SubscribingTheSameCallbackTwiceListsItOnce) {
     using Proxy = HidUsbFilter::MonitorProxy<SoftKeys>;
     EXPECT_FALSE(
         softKeys.GetMonitor().Subscribe(std::make_unique<Proxy>(softKeys, &SoftKeys::OnFilterKey)));
+}
+
+TEST(SoftKeysServices, SimulatedBackEndsWorkTogether) {
+    SoftKeyServices services =
+        CreateSoftKeyServices(SoftKeyBackend::Simulated, QuillonTesting::RuntimeDir());
+    ASSERT_NE(services.simulatedFilter, nullptr);
+    ASSERT_NE(services.recordingDevice, nullptr);
+    std::string message;
+    EXPECT_TRUE(InstallDriver(*services.driver, message));
+    EventWaiter waiter(*services.recordingDevice);
+    VHidev vhid(services.device);
+    SoftKeys softKeys(vhid, *services.filter, nullptr);
+    ASSERT_TRUE(softKeys.Start());
+    softKeys.ReloadKeyFilter({Row(kKeyA, kAssignKey, kKeyF)});
+    bool plugged = false;
+    services.simulatedFilter->SetPresence([&] { return plugged; });
+    EXPECT_FALSE(services.simulatedFilter->InjectKey(kKeyA, true)); // unplugged: nothing
+    plugged = true;
+    EXPECT_TRUE(services.simulatedFilter->InjectKey(kKeyA, true));
+    EXPECT_EQ(waiter.WaitForTail(Press(KEY_F)), Press(KEY_F));
+    softKeys.Stop();
 }
 
 TEST(SoftKeysStart, FailsWithoutTheVirtualDevice) {
