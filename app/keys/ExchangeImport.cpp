@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "app/base/AppSettings.h"
 #include "app/keys/ExchangeFiles.h"
 #include "app/keys/KeyAssignments.h"
 #include "app/keys/MacroList.h"
@@ -34,7 +35,7 @@ struct FileProfile {
 class AttributeReader {
 public:
     explicit AttributeReader(const XmlDocument& doc) : m_doc(doc) {}
-    int Int(std::wstring_view name) const { return ParseLeadingInt(m_doc.GetAttribute(name)); }
+    int Int(std::wstring_view name) const { return DecimalValue(m_doc.GetAttribute(name)); }
     std::wstring Text(std::wstring_view name) {
         std::wstring value = m_doc.GetAttribute(name);
         if (value.size() > kMaxImportTextLength) {

@@ -1,7 +1,8 @@
 #include "app/keys/MacroList.h"
 
+#include "app/base/AppSettings.h"
+
 #include <algorithm>
-#include <climits>
 
 #include "app/keys/MacroPlayback.h"
 #include "app/keys/NameRules.h"
@@ -15,25 +16,6 @@ constexpr std::size_t kDelayEditDigits = 5;
 
 } // namespace
 
-int ParseLeadingInt(std::wstring_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value =
-            std::min<long long>(value * 10 + (text[i] - L'0'), static_cast<long long>(INT_MAX) + 1);
-    }
-    value = negative ? -value : value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 MacroList::MacroList(KeyboardDB& database) : m_database(database) {}
 
 void MacroList::SetLanguage(int language, std::wstring macroWord) {
@@ -42,12 +24,7 @@ void MacroList::SetLanguage(int language, std::wstring macroWord) {
 }
 
 std::vector<std::wstring> MacroList::GetItemTexts() const {
-    std::vector<std::wstring> texts;
-    texts.reserve(m_items.size());
-    for (const MacroItem& item : m_items) {
-        texts.push_back(item.text);
-    }
-    return texts;
+    return TextsOf(m_items);
 }
 
 int MacroList::GetSelectedMacro() const {
@@ -193,7 +170,7 @@ bool MacroList::SavePlaySettings(std::wstring& playTimesText, int delayType, int
     }
     MacroInfo macro;
     macro.macro_id = id;
-    macro.play_times = std::clamp(ParseLeadingInt(playTimesText), kMinPlayTimes, kMaxPlayTimes);
+    macro.play_times = std::clamp(DecimalValue(playTimesText), kMinPlayTimes, kMaxPlayTimes);
     playTimesText = std::to_wstring(macro.play_times);
     macro.delay_type =
         delayType == kDelayNone || delayType == kDelayFixed ? delayType : kDelayMeasured;
@@ -245,7 +222,7 @@ bool MacroList::SetStepDelay(int index, const std::wstring& text) {
     }
     int delay = kEmptyEditedDelayMs;
     if (!text.empty()) {
-        delay = std::clamp(ParseLeadingInt(text.substr(0, kDelayEditDigits)), 0, kMaxStepDelayMs);
+        delay = std::clamp(DecimalValue(text.substr(0, kDelayEditDigits)), 0, kMaxStepDelayMs);
     }
     m_steps[static_cast<std::size_t>(index)].delay_time = delay;
     return SaveSteps();

@@ -115,9 +115,4 @@ private:
     std::wstring m_macroWord = L"Macro";
 };
 
-// A number typed into a field or read from a file: leading decimal digits
-// after blanks and an optional sign, saturated to the int range; 0 when the text starts with no
-// number.
-int ParseLeadingInt(std::wstring_view text);
-
 } // namespace Quillon

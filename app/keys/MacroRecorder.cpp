@@ -84,30 +84,78 @@ constexpr EvdevKey kEvdevKeys[] = {
     {194, 135, 118, false}, {217, 170, 101, true},  {226, 181, 109, true},
 };
 
-// Names of keys whose platform name would be missing or differ between
-// layouts; the others come from the table of plain names below.
-constexpr std::array<std::pair<int, const wchar_t*>, 32> kFixedNames = {{
-    {16, L"Shift"},          {160, L"Shift"},       {161, L"RShift"},      {17, L"Ctrl"},
-    {162, L"Ctrl"},          {163, L"RCtrl"},       {18, L"Alt"},          {164, L"Alt"},
-    {165, L"RAlt"},          {19, L"Pause"},        {44, L"Print Screen"}, {91, L"Windows"},
-    {92, L"RWindows"},       {93, L"Application"},  {144, L"Num Lock"},    {166, L"Web-Backward"},
-    {167, L"Web-Forward"},   {168, L"Web-Refresh"}, {169, L"Web-Stop"},    {170, L"Web-Search"},
-    {171, L"Web-Favorites"}, {172, L"Web-Home"},    {173, L"Vol Mute"},    {174, L"Vol Down"},
-    {175, L"Vol Up"},        {176, L"Next Track"},  {177, L"Prev Track"},  {178, L"Stop"},
-    {179, L"Play/Pause"},    {180, L"EMail"},       {181, L"Multimedia"},  {182, L"My Computer"},
-}};
-
-// Key names as the desktop's key name lookup gives them on a US layout.
-constexpr std::array<std::pair<int, const wchar_t*>, 37> kPlainNames = {{
-    {8, L"Backspace"}, {9, L"Tab"},     {13, L"Enter"},        {20, L"Caps Lock"},
-    {27, L"Esc"},      {32, L"Space"},  {33, L"Page Up"},      {34, L"Page Down"},
-    {35, L"End"},      {36, L"Home"},   {37, L"Left"},         {38, L"Up"},
-    {39, L"Right"},    {40, L"Down"},   {45, L"Insert"},       {46, L"Delete"},
-    {106, L"Num *"},   {107, L"Num +"}, {108, L"Num Enter"},   {109, L"Num -"},
-    {110, L"Num Del"}, {111, L"Num /"}, {145, L"Scroll Lock"}, {183, L"Calculator"},
-    {186, L";"},       {187, L"="},     {188, L","},           {189, L"-"},
-    {190, L"."},       {191, L"/"},     {192, L"`"},           {219, L"["},
-    {220, L"\\"},      {221, L"]"},     {222, L"'"},           {226, L"\\"},
+// Key names: the fixed names of the modifiers and media keys, and the others
+// as the desktop's key name lookup gives them on a US layout. Letters,
+// digits, keypad digits and F-keys are made from their codes.
+constexpr std::array<std::pair<int, const wchar_t*>, 69> kKeyNames = {{
+    {16, L"Shift"},
+    {160, L"Shift"},
+    {161, L"RShift"},
+    {17, L"Ctrl"},
+    {162, L"Ctrl"},
+    {163, L"RCtrl"},
+    {18, L"Alt"},
+    {164, L"Alt"},
+    {165, L"RAlt"},
+    {19, L"Pause"},
+    {44, L"Print Screen"},
+    {91, L"Windows"},
+    {92, L"RWindows"},
+    {93, L"Application"},
+    {144, L"Num Lock"},
+    {166, L"Web-Backward"},
+    {167, L"Web-Forward"},
+    {168, L"Web-Refresh"},
+    {169, L"Web-Stop"},
+    {170, L"Web-Search"},
+    {171, L"Web-Favorites"},
+    {172, L"Web-Home"},
+    {173, L"Vol Mute"},
+    {174, L"Vol Down"},
+    {175, L"Vol Up"},
+    {176, L"Next Track"},
+    {177, L"Prev Track"},
+    {178, L"Stop"},
+    {179, L"Play/Pause"},
+    {180, L"EMail"},
+    {181, L"Multimedia"},
+    {182, L"My Computer"},
+    {183, L"Calculator"},
+    {8, L"Backspace"},
+    {9, L"Tab"},
+    {13, L"Enter"},
+    {20, L"Caps Lock"},
+    {27, L"Esc"},
+    {32, L"Space"},
+    {33, L"Page Up"},
+    {34, L"Page Down"},
+    {35, L"End"},
+    {36, L"Home"},
+    {37, L"Left"},
+    {38, L"Up"},
+    {39, L"Right"},
+    {40, L"Down"},
+    {45, L"Insert"},
+    {46, L"Delete"},
+    {106, L"Num *"},
+    {107, L"Num +"},
+    {108, L"Num Enter"},
+    {109, L"Num -"},
+    {110, L"Num Del"},
+    {111, L"Num /"},
+    {145, L"Scroll Lock"},
+    {186, L";"},
+    {187, L"="},
+    {188, L","},
+    {189, L"-"},
+    {190, L"."},
+    {191, L"/"},
+    {192, L"`"},
+    {219, L"["},
+    {220, L"\\"},
+    {221, L"]"},
+    {222, L"'"},
+    {226, L"\\"},
     {12, L"Num 5"},
 }};
 
@@ -154,7 +202,7 @@ bool IsMediaVirtualKey(int virtualKey) {
 }
 
 std::wstring MacroKeyName(int virtualKey) {
-    for (const auto& [code, name] : kFixedNames) {
+    for (const auto& [code, name] : kKeyNames) {
         if (code == virtualKey) {
             return name;
         }
@@ -167,11 +215,6 @@ std::wstring MacroKeyName(int virtualKey) {
     }
     if (virtualKey >= 112 && virtualKey <= 135) {
         return L"F" + std::to_wstring(virtualKey - 111);
-    }
-    for (const auto& [code, name] : kPlainNames) {
-        if (code == virtualKey) {
-            return name;
-        }
     }
     return {};
 }

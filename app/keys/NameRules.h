@@ -17,6 +17,17 @@ inline constexpr int kUniqueNameTries = 1000;
 // name for 1000 is returned anyway.
 std::wstring MakeUniqueName(std::wstring_view base, const std::vector<std::wstring>& taken);
 
+// The texts of list items (anything with a `text` member), for the unique
+// name rule.
+template <class Item> std::vector<std::wstring> TextsOf(const std::vector<Item>& items) {
+    std::vector<std::wstring> texts;
+    texts.reserve(items.size());
+    for (const Item& item : items) {
+        texts.push_back(item.text);
+    }
+    return texts;
+}
+
 // True when the lower-cased text contains one of the blocked words. Used for
 // typed profile and macro names.
 bool IsBlockedName(std::wstring_view text);

@@ -19,12 +19,7 @@ void ProfileList::SetLanguage(int language, std::wstring profileWord) {
 }
 
 std::vector<std::wstring> ProfileList::GetItemTexts() const {
-    std::vector<std::wstring> texts;
-    texts.reserve(m_items.size());
-    for (const ProfileItem& item : m_items) {
-        texts.push_back(item.text);
-    }
-    return texts;
+    return TextsOf(m_items);
 }
 
 int ProfileList::IndexOf(int id) const {
