@@ -66,9 +66,8 @@ bool KeyboardProtocol::IsFamilyB() const {
     return IsFamilyBType(m_definition.current_device_type);
 }
 
-bool KeyboardProtocol::IsWireless() const {
-    const int mode = m_host.GetConnectionMode();
-    return mode == 1 || mode == 2;
+bool KeyboardProtocol::IsWireless(const PageState& state) {
+    return state.connection_mode == 1 || state.connection_mode == 2;
 }
 
 Clock& KeyboardProtocol::GetClock() const {
@@ -83,38 +82,38 @@ int KeyboardProtocol::TableIndex(const std::map<int, int>& table, int key_code) 
     return found == table.end() ? -1 : found->second;
 }
 
-int KeyboardProtocol::LightOption(const LightInfo& light) const {
-    return (light.config_func & kOptionFeature) != 0 ? m_host.GetLightOption() : 0;
+int KeyboardProtocol::LightOption(const LightInfo& light, const PageState& state) {
+    return (light.config_func & kOptionFeature) != 0 ? state.light_option : 0;
 }
 
-void KeyboardProtocol::WriteKeyAssignments() {
+void KeyboardProtocol::WriteKeyAssignments(const PageState& state) {
     if (IsFamilyA()) {
-        WriteKeyAssignmentsA();
+        WriteKeyAssignmentsA(state);
     } else if (IsFamilyB()) {
-        WriteKeyAssignmentsB();
+        WriteKeyAssignmentsB(state);
     }
 }
 
-void KeyboardProtocol::WriteLighting() {
+void KeyboardProtocol::WriteLighting(const PageState& state) {
     if (!IsFamilyA() && !IsFamilyB()) {
         return;
     }
     LightInfo light;
-    if (!m_database.GetLight(m_host.GetLightProfile(), m_host.GetCurrentLightMode(), light)) {
+    if (!m_database.GetLight(state.light_profile, state.light_mode, light)) {
         return;
     }
     if (IsFamilyA()) {
-        WriteLightingA(light);
+        WriteLightingA(light, state);
     } else {
-        WriteLightingB(light);
+        WriteLightingB(light, state);
     }
 }
 
-void KeyboardProtocol::FactoryReset() {
+void KeyboardProtocol::FactoryReset(const PageState& state) {
     if (IsFamilyA()) {
         FactoryResetA();
     } else if (IsFamilyB()) {
-        FactoryResetB();
+        FactoryResetB(state);
     } else {
         return;
     }
@@ -150,13 +149,15 @@ void KeyboardProtocol::ApplyCustomColourSet(int colour_set) {
     if (!HasKeyColourFrames(m_definition.current_device_type)) {
         return;
     }
+    // Window thread: the page state is read as it is now.
+    const PageState state = CapturePageState();
     LightInfo light;
-    if (!m_database.GetLight(m_host.GetLightProfile(), m_host.GetCurrentLightMode(), light)) {
+    if (!m_database.GetLight(state.light_profile, state.light_mode, light)) {
         return;
     }
-    m_manager.SendFeatureDelayed(
-        {kFeatureReportId, kColourSetCommand, 0xFF, LowByte(m_host.GetCurrentLightMode() - 1),
-         LowByte(light.brightness), LowByte(light.speed), 0x00, LowByte(LightOption(light))});
+    m_manager.SendFeatureDelayed({kFeatureReportId, kColourSetCommand, 0xFF,
+                                  LowByte(state.light_mode - 1), LowByte(light.brightness),
+                                  LowByte(light.speed), 0x00, LowByte(LightOption(light, state))});
     std::vector<KeyLightInfo> rows;
     m_database.GetKeyLights(kCustomKeyLightMode + colour_set, rows);
     std::vector<KeyColour> colours;

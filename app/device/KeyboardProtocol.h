@@ -56,10 +56,17 @@ public:
     KeyboardProtocol& operator=(const KeyboardProtocol&) = delete;
 
     // ---- task builders (task runner) ----
-    void WriteKeyAssignments();   // task 6
-    void WriteLighting();         // task 7
-    void WriteCustomKeyColours(); // task 8
-    void FactoryReset();          // task 10
+    // Each reads the page state the task was queued with.
+    void WriteKeyAssignments(const PageState& state); // task 6
+    void WriteLighting(const PageState& state);       // task 7
+    void WriteCustomKeyColours();                     // task 8
+    void FactoryReset(const PageState& state);        // task 10
+    // The same with the page state the host shows now.
+    void WriteKeyAssignments() { WriteKeyAssignments(CapturePageState()); }
+    void WriteLighting() { WriteLighting(CapturePageState()); }
+    void FactoryReset() { FactoryReset(CapturePageState()); }
+    // Window thread: the page state a task queued now takes along.
+    PageState CapturePageState() const { return m_host.CapturePageState(); }
 
     // ---- other senders ----
     // Window thread, device types below 200 only.
@@ -70,7 +77,8 @@ public:
     void SendMusicLevel(std::span<const std::int16_t> block);
 
     // ---- family B pieces ----
-    void WriteRemapSlot(int key, int slot);
+    void WriteRemapSlot(int key, int slot) { WriteRemapSlot(key, slot, CapturePageState()); }
+    void WriteRemapSlot(int key, int slot, const PageState& state);
     void WriteMacroSlot(int key, int slot, int type, int value);
     // The 168-byte macro slot image WriteMacroSlot sends.
     std::vector<std::uint8_t> BuildMacroSlotImage(int key, int slot, int type, int value);
@@ -91,26 +99,26 @@ private:
     // Family of the current device type.
     bool IsFamilyA() const;
     bool IsFamilyB() const;
-    bool IsWireless() const;
+    static bool IsWireless(const PageState& state);
     Clock& GetClock() const;
 
     // Family B (KeyboardProtocolB.cpp).
-    void WriteKeyAssignmentsB();
-    void WriteLightingB(const LightInfo& light);
-    void FactoryResetB();
+    void WriteKeyAssignmentsB(const PageState& state);
+    void WriteLightingB(const LightInfo& light, const PageState& state);
+    void FactoryResetB(const PageState& state);
     // Family A (KeyboardProtocolA.cpp).
-    void WriteKeyAssignmentsA();
+    void WriteKeyAssignmentsA(const PageState& state);
     bool UploadMacrosA(const std::vector<KeyMacroInfo>& rows);
     bool UploadMacroA(const KeyMacroInfo& row, int slot);
     void UploadShortcutA(const KeyMacroInfo& row, int slot);
-    void WriteLightingA(const LightInfo& light);
+    void WriteLightingA(const LightInfo& light, const PageState& state);
     void FactoryResetA();
 
     // Index of a key in a definition table: the entry of its code, 0 when
     // the table is empty, -1 when a non-empty table lacks the code.
     static int TableIndex(const std::map<int, int>& table, int key_code);
     // The option byte of a light row.
-    int LightOption(const LightInfo& light) const;
+    static int LightOption(const LightInfo& light, const PageState& state);
 
     HidDeviceManager& m_manager;
     KeyboardDB& m_database;

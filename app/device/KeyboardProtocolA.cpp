@@ -45,9 +45,9 @@ constexpr int kUnknownShortcutEvents = 4;
 
 } // namespace
 
-void KeyboardProtocol::WriteKeyAssignmentsA() {
+void KeyboardProtocol::WriteKeyAssignmentsA(const PageState& state) {
     std::vector<KeyMacroInfo> rows;
-    m_database.GetKeyAssignments(m_host.GetCurrentProfile(), m_host.GetCurrentLayer(), rows);
+    m_database.GetKeyAssignments(state.profile, state.layer, rows);
     UploadMacrosA(rows);
     Clock& clock = GetClock();
     clock.SleepMs(kMacrosToKeyTableDelayMs);
@@ -177,7 +177,7 @@ void KeyboardProtocol::UploadShortcutA(const KeyMacroInfo& row, int slot) {
     m_manager.WriteReport(report);
 }
 
-void KeyboardProtocol::WriteLightingA(const LightInfo& light) {
+void KeyboardProtocol::WriteLightingA(const LightInfo& light, const PageState& state) {
     OutputReport report{};
     if (m_lightModeSelected) {
         report[1] = kParametersCommand;
@@ -189,7 +189,7 @@ void KeyboardProtocol::WriteLightingA(const LightInfo& light) {
         report[7] = LowByte(light.brightness);
     } else {
         report[1] = kSelectModeCommand;
-        report[3] = LowByte(m_host.GetCurrentLightMode());
+        report[3] = LowByte(state.light_mode);
     }
     m_manager.WriteReport(report);
     m_lightModeSelected = true;

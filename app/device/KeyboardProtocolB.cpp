@@ -49,7 +49,7 @@ Payload MakePayload(std::initializer_list<std::uint8_t> body) {
 
 } // namespace
 
-void KeyboardProtocol::WriteKeyAssignmentsB() {
+void KeyboardProtocol::WriteKeyAssignmentsB(const PageState& state) {
     Clock& clock = GetClock();
     FeatureBlocks table{kFeatureReportId, kSlotTableCommand, 0x01};
     m_manager.QueryFeatureBlocks(table);
@@ -64,12 +64,12 @@ void KeyboardProtocol::WriteKeyAssignmentsB() {
     for (int slot = 1; slot <= kRemapSlots; ++slot) {
         if (table[kRemapTableOffset + slot] != 0) {
             clock.SleepMs(kKeyWriteDelayMs);
-            WriteRemapSlot(0, slot);
+            WriteRemapSlot(0, slot, state);
         }
     }
 
     std::vector<KeyMacroInfo> rows;
-    m_database.GetKeyAssignments(m_host.GetCurrentProfile(), m_host.GetCurrentLayer(), rows);
+    m_database.GetKeyAssignments(state.profile, state.layer, rows);
     int macro_slot = 1;
     int remap_slot = 1;
     for (const KeyMacroInfo& row : rows) {
@@ -86,17 +86,16 @@ void KeyboardProtocol::WriteKeyAssignmentsB() {
         } else {
             if (remap_slot <= kRemapSlots) {
                 clock.SleepMs(kKeyWriteDelayMs);
-                WriteRemapSlot(row.key_code, remap_slot);
+                WriteRemapSlot(row.key_code, remap_slot, state);
             }
             ++remap_slot;
         }
     }
 }
 
-void KeyboardProtocol::WriteRemapSlot(int key, int slot) {
+void KeyboardProtocol::WriteRemapSlot(int key, int slot, const PageState& state) {
     KeyMacroInfo row;
-    const bool found =
-        m_database.GetKeyAssignment(m_host.GetCurrentProfile(), m_host.GetCurrentLayer(), key, row);
+    const bool found = m_database.GetKeyAssignment(state.profile, state.layer, key, row);
     if (!found || row.macro_value < 1) {
         m_manager.SendFeatureDelayed(
             {kFeatureReportId, kRemapCommand, 0x01, LowByte(slot), 0x00, 0x01, 0x00, 0x01});
@@ -161,14 +160,14 @@ void KeyboardProtocol::WriteMacroSlot(int key, int slot, int type, int value) {
     }
 }
 
-void KeyboardProtocol::WriteLightingB(const LightInfo& light) {
-    const int mode = m_host.GetCurrentLightMode();
+void KeyboardProtocol::WriteLightingB(const LightInfo& light, const PageState& state) {
+    const int mode = state.light_mode;
     const std::uint8_t m = LowByte(mode - 1);
     const std::uint8_t c = LowByte(light.colorindex);
     const std::uint8_t d = LowByte(light.direction);
     const std::uint8_t s = LowByte(light.speed > 0 ? light.speed - 1 : 0);
     const std::uint8_t b = LowByte(light.brightness > 0 ? light.brightness - 1 : 0);
-    const std::uint8_t o = LowByte(LightOption(light));
+    const std::uint8_t o = LowByte(LightOption(light, state));
     // The single colour mode carries its colour (red, green, blue) instead of
     // direction, speed and option.
     const std::uint8_t red = LowByte(light.color_value);
@@ -176,7 +175,7 @@ void KeyboardProtocol::WriteLightingB(const LightInfo& light) {
     const std::uint8_t blue = LowByte(light.color_value >> 16);
     const bool single_colour = mode == kSingleColourMode;
 
-    if (!IsWireless()) {
+    if (!IsWireless(state)) {
         FeatureReport report{kFeatureReportId, kLightCommand, m, c, d, s, b, o};
         if (single_colour) {
             report[4] = red;
@@ -197,9 +196,9 @@ void KeyboardProtocol::WriteLightingB(const LightInfo& light) {
     m_manager.WritePayload(payload);
 }
 
-void KeyboardProtocol::FactoryResetB() {
+void KeyboardProtocol::FactoryResetB(const PageState& state) {
     Clock& clock = GetClock();
-    if (!IsWireless()) {
+    if (!IsWireless(state)) {
         m_manager.SendFeatureDelayed({kFeatureReportId, kResetCommand, kResetMagic, 0, 0, 0, 0, 0});
         clock.SleepMs(kWiredResetDelayMs);
         return;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/device/PageState.h"
+
 namespace Quillon {
 
 // One key of a keyboard view and its colour (0x00BBGGRR).
@@ -47,6 +49,13 @@ public:
     // Reloads the macro list, the profile list and the light page from the
     // database after the keyboard was reset.
     virtual void RefreshAfterFactoryReset() = 0;
+
+    // The getters above as one value. Window thread: this is where a device
+    // task takes its copy of the page state.
+    PageState CapturePageState() const {
+        return {GetCurrentProfile(),   GetCurrentLayer(), GetLightProfile(),
+                GetCurrentLightMode(), GetLightOption(),  GetConnectionMode()};
+    }
 };
 
 } // namespace Quillon

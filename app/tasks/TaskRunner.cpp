@@ -17,9 +17,22 @@ void TaskRunner::SetDevice(DeviceConnection& connection, KeyboardProtocol& proto
     m_protocol = &protocol;
 }
 
+namespace {
+
+bool WritesToTheDevice(int code) {
+    return code == kTaskWriteKeys || code == kTaskWriteLighting || code == kTaskWriteKeyColours ||
+           code == kTaskFactoryReset;
+}
+
+} // namespace
+
 void TaskRunner::PostTask(int code) {
+    Queued task{code, {}};
+    if (m_protocol != nullptr && WritesToTheDevice(code)) {
+        task.state = m_protocol->CapturePageState();
+    }
     std::lock_guard lock(m_taskLock);
-    m_tasks.push_back(code);
+    m_tasks.push_back(task);
 }
 
 void TaskRunner::PostMacro(int macro_id) {
@@ -29,15 +42,19 @@ void TaskRunner::PostMacro(int macro_id) {
 
 std::vector<int> TaskRunner::GetPendingTasks() const {
     std::lock_guard lock(m_taskLock);
-    return {m_tasks.begin(), m_tasks.end()};
+    std::vector<int> codes;
+    for (const Queued& task : m_tasks) {
+        codes.push_back(task.code);
+    }
+    return codes;
 }
 
-bool TaskRunner::FrontTask(int& code) const {
+bool TaskRunner::FrontTask(Queued& task) const {
     std::lock_guard lock(m_taskLock);
     if (m_tasks.empty()) {
         return false;
     }
-    code = m_tasks.front();
+    task = m_tasks.front();
     return true;
 }
 
@@ -64,22 +81,22 @@ void TaskRunner::RunPass() {
     if (m_connection == nullptr || m_protocol == nullptr) {
         return; // not wired to the device yet: tasks wait in the queue
     }
-    int code = 0;
-    if (FrontTask(code)) {
+    Queued task;
+    if (FrontTask(task)) {
         // The task stays queued while it runs.
-        RunFirstStep(code);
+        RunFirstStep(task.code);
         if (!m_connection->IsGateOpen()) {
             PopTask();
             return;
         }
         m_host.EnableMainWindow(false);
-        RunSecondStep(code);
+        RunSecondStep(task);
         m_host.EnableMainWindow(true);
         PopTask();
     }
     // Also after a task that emptied the queue: the live colours keep
     // flowing in the same pass.
-    if (!FrontTask(code)) {
+    if (!FrontTask(task)) {
         if (!m_connection->IsDeviceOpen()) {
             return;
         }
@@ -115,23 +132,23 @@ void TaskRunner::RunFirstStep(int code) {
     }
 }
 
-void TaskRunner::RunSecondStep(int code) {
+void TaskRunner::RunSecondStep(const Queued& task) {
     bool wrote = true;
-    switch (code) {
+    switch (task.code) {
     case kTaskRefreshPages:
         RefreshPages();
         return;
     case kTaskWriteKeys:
-        m_protocol->WriteKeyAssignments();
+        m_protocol->WriteKeyAssignments(task.state);
         break;
     case kTaskWriteLighting:
-        m_protocol->WriteLighting();
+        m_protocol->WriteLighting(task.state);
         break;
     case kTaskWriteKeyColours:
         m_protocol->WriteCustomKeyColours();
         break;
     case kTaskFactoryReset:
-        m_protocol->FactoryReset();
+        m_protocol->FactoryReset(task.state);
         break;
     case kTaskFirmwareVersion:
         m_host.CheckFirmwareVersion();

@@ -37,6 +37,8 @@ public:
 
     void SetDevice(DeviceConnection& connection, KeyboardProtocol& protocol);
 
+    // A device write (tasks 6, 7, 8, 10) takes the page state along as the
+    // protocol's host shows it when queued: post those on the window thread.
     void PostTask(int code) override;
     // Queues a macro for playback through the virtual HID device.
     void PostMacro(int macro_id);
@@ -49,13 +51,18 @@ protected:
     void Run() override { RunPass(); }
 
 private:
-    bool FrontTask(int& code) const;
+    struct Queued {
+        int code = 0;
+        PageState state; // as the task was queued, for the device writes
+    };
+
+    bool FrontTask(Queued& task) const;
     void PopTask();
     bool PopMacro(int& macro_id);
     // The part of a task that runs whether the gate is open or not.
     void RunFirstStep(int code);
     // The part that runs only through the gate, with the window disabled.
-    void RunSecondStep(int code);
+    void RunSecondStep(const Queued& task);
     void RefreshPages();
     void UpdateLiveColours();
 
@@ -66,7 +73,7 @@ private:
     KeyboardProtocol* m_protocol = nullptr;   // owned by the window
 
     mutable std::mutex m_taskLock;
-    std::deque<int> m_tasks;
+    std::deque<Queued> m_tasks;
     std::mutex m_macroLock;
     std::deque<int> m_macros;
     bool m_firstConnectionDone = false; // worker thread only

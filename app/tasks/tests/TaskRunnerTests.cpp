@@ -120,6 +120,20 @@ TEST(TaskRunner, LightTaskWhileConnectedChangesTheKeyboard) {
     EXPECT_EQ(rig.clock.Pauses(), (std::vector<int>{16, 100}));
 }
 
+TEST(TaskRunner, AWriteTaskSendsThePageStateItWasQueuedWith) {
+    // The user picks mode 2, the task is queued, and the page moves on to
+    // mode 3 before the runner's pass: the keyboard gets mode 2.
+    RunnerRig rig;
+    rig.ConnectThroughRunner(0);
+    rig.AddLight(2, 4, 3, 1, 5, 0xFF, 0);
+    rig.AddLight(3, 2, 2, 2, 2, 0xFF, 0);
+    rig.host.light_mode = 2;
+    rig.runner.PostTask(kTaskWriteLighting);
+    rig.host.light_mode = 3;
+    rig.runner.RunPass();
+    EXPECT_EQ(rig.keyboard->State().light, (std::array<std::uint8_t, 6>{1, 5, 1, 2, 3, 0}));
+}
+
 TEST(TaskRunner, DeviceTasksWithoutKeyboardAreDroppedSilently) {
     RunnerRig rig;
     rig.AddLight(2, 4, 3, 1, 5, 0xFF, 0);
