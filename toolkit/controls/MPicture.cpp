@@ -173,7 +173,8 @@ void MPicture::DrawPicture(cairo_t* cr, const Rect& at) {
     }
     switch (m_mode) {
     case SHOW_MODE_NORMAL: {
-        const Point o = MRender::GetOriginPoint(at, fw, fh, m_hAlign, m_vAlign);
+        const Point o =
+            MRender::GetOriginPoint(at.Width(), at.Height(), fw, fh, m_hAlign, m_vAlign);
         MRender::DrawImage(cr, image,
                            {at.left + o.x, at.top + o.y, at.left + o.x + fw, at.top + o.y + fh}, 0,
                            0, fw, fh);

@@ -37,6 +37,8 @@ public:
     void SetControlTitle(const std::wstring& text) override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
     bool OnControlScroll(int, int, Point) override { return true; }
+    // Takes the pointer inside, so that the wheel comes here first.
+    bool OnControlMouseMove(WPARAM, Point p) override { return m_rect.Contains(p); }
 
 private:
     unsigned Format() const;
