@@ -164,22 +164,6 @@ std::optional<FileProfile> ReadProfileFile(const std::filesystem::path& path) {
     return file;
 }
 
-bool AddMacroWithSteps(KeyboardDB& database, MacroInfo info, std::vector<MacroRecordInfo> steps,
-                       int& newId) {
-    info.link_count = 0;
-    newId = database.AddMacroFull(info);
-    if (newId <= 0) {
-        return false;
-    }
-    for (MacroRecordInfo& step : steps) {
-        step.macro_id = newId;
-        if (database.AddMacroRecord(step) <= 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::wstring ImportNameOf(const std::filesystem::path& path) {
@@ -208,8 +192,9 @@ ProfileImportResult ImportProfile(KeyboardDB& database, const std::filesystem::p
         if (present) {
             continue;
         }
-        int newId = 0;
-        if (!AddMacroWithSteps(database, macro.info, std::move(macro.steps), newId)) {
+        macro.info.link_count = 0;
+        const int newId = AddMacroWithSteps(database, macro.info, std::move(macro.steps));
+        if (newId <= 0) {
             return result;
         }
         // A later "macroinfo" with the same file id takes the mapping over.
@@ -269,9 +254,9 @@ MacroImportResult ImportMacro(KeyboardDB& database, const std::filesystem::path&
     }
     info.name = ImportNameOf(path);
     KeyboardDB::Transaction transaction(database);
-    int newId = 0;
-    if (!transaction.IsActive() || !AddMacroWithSteps(database, info, std::move(steps), newId) ||
-        !transaction.Commit()) {
+    const int newId =
+        transaction.IsActive() ? AddMacroWithSteps(database, info, std::move(steps)) : 0;
+    if (newId <= 0 || !transaction.Commit()) {
         return result;
     }
     result.ok = true;

@@ -16,6 +16,21 @@ constexpr std::size_t kDelayEditDigits = 5;
 
 } // namespace
 
+int AddMacroWithSteps(KeyboardDB& database, const MacroInfo& macro,
+                      std::vector<MacroRecordInfo> steps) {
+    const int id = database.AddMacroFull(macro);
+    if (id <= 0) {
+        return 0;
+    }
+    for (MacroRecordInfo& step : steps) {
+        step.macro_id = id;
+        if (database.AddMacroRecord(step) <= 0) {
+            return 0;
+        }
+    }
+    return id;
+}
+
 MacroList::MacroList(KeyboardDB& database) : m_database(database) {}
 
 void MacroList::SetLanguage(int language, std::wstring macroWord) {
@@ -119,14 +134,13 @@ bool MacroList::Paste() {
     m_database.GetMacroRecords(m_copied, steps);
     MacroInfo copy = macro;
     copy.name = MakeUniqueName(macro.name + L" -", GetItemTexts());
-    const int id = m_database.AddMacroFull(copy);
-    if (id <= 0) {
+    // The copy comes whole or not at all.
+    KeyboardDB::Transaction transaction(m_database);
+    const int id =
+        transaction.IsActive() ? AddMacroWithSteps(m_database, copy, std::move(steps)) : 0;
+    if (id <= 0 || !transaction.Commit()) {
         return false;
     }
-    for (MacroRecordInfo& step : steps) {
-        step.macro_id = id;
-    }
-    m_database.SaveMacroRecords(steps);
     m_items.push_back({copy.name, id});
     return true;
 }

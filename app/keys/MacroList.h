@@ -27,6 +27,11 @@ inline constexpr int kEmptyEditedDelayMs = 10;
 inline constexpr int kStepPressed = 2;
 inline constexpr int kStepReleased = 3;
 
+// Adds a macro and its steps under the new id, in the caller's transaction.
+// The new id, or 0 when a row could not be added.
+int AddMacroWithSteps(KeyboardDB& database, const MacroInfo& macro,
+                      std::vector<MacroRecordInfo> steps);
+
 struct MacroItem {
     std::wstring text; // display name
     int id = 0;        // macro id

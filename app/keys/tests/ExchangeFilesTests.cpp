@@ -57,6 +57,21 @@ TEST_F(ExchangeTest, ProfileExportWritesTheFixtureBytes) {
     EXPECT_EQ(ReadBytes(out), ReadBytes(Fixture("profile_with_macro.xml")));
 }
 
+TEST_F(ExchangeTest, EmptyProfileAndEmptyMacroWriteEmptyElements) {
+    ProfileInfo p;
+    p.name = L"Empty";
+    const int profile = m_db.AddProfile(p);
+    EXPECT_EQ(BuildProfileDocument(m_db, profile, L"Shown"),
+              L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n"
+              L"<profileinfo name=\"Shown\"/>\r\n<keyitems/>\r\n</profile>\r\n");
+    const int macro = AddMacro(m_db, L"'M'", {});
+    EXPECT_EQ(BuildMacroDocument(m_db, macro),
+              L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro>\r\n<macroinfo "
+              L"name=\"&apos;M&apos;\" times=\"1\" type=\"1\" delaytime=\"0\"/>\r\n"
+              L"<macroitems/>\r\n</macro>\r\n");
+    EXPECT_EQ(BuildMacroDocument(m_db, 999), L"");
+}
+
 TEST_F(ExchangeTest, ProfileRoundTripIntoTheSameAndIntoAnotherDatabase) {
     const int profile = MakeGamingProfile();
     const fs::path file = m_dir.Path() / "Gaming.old.xml";

@@ -28,6 +28,7 @@ protected:
 TEST_F(MacroListTest, CopyTwiceGivesNumberedCopiesWithTheSameSteps) {
     const int jump =
         AddMacro(m_db, L"Jump", {Step(2, 32, 40, L"Space"), Step(3, 32, 0, L"Space")}, 4);
+    ExecRaw("UPDATE t_macro_data SET link_count = 3");
     ASSERT_TRUE(m_list.Rebuild());
     ASSERT_TRUE(m_list.CopySelected());
     ASSERT_TRUE(m_list.Paste());
@@ -40,6 +41,7 @@ TEST_F(MacroListTest, CopyTwiceGivesNumberedCopiesWithTheSameSteps) {
         MacroInfo info;
         ASSERT_TRUE(m_db.GetMacro(copy, info));
         EXPECT_EQ(info.play_times, 4);
+        EXPECT_EQ(info.link_count, 3);
         EXPECT_EQ(StoredDescs(copy), StoredDescs(jump));
     }
     // Loading some macro's steps forgets the copy.
