@@ -1,10 +1,14 @@
 #include "toolkit/device/DeviceControls.h"
 
 #include "toolkit/core/ControlFactory.h"
+#include "toolkit/device/BatteryCtrl.h"
+#include "toolkit/device/CDeviceCtrl.h"
 #include "toolkit/device/CRecordList.h"
+#include "toolkit/device/CirclePalette.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/device/KeyboardCtrl.h"
+#include "toolkit/device/UpgradeButton.h"
 
 namespace VellumUI {
 
@@ -15,6 +19,14 @@ void RegisterDeviceControls() {
     F::Register<KeyFuncControl>(KeyFuncControl::kClassName, F::kPanel, F::Args::Visible);
     F::Register<DListBox>(DListBox::kClassName, F::kPanel, F::Args::Visible);
     F::Register<CRecordList>(CRecordList::kClassName, F::kPanel, F::Args::Visible);
+    F::Register<CDeviceCtrl>(CDeviceCtrl::kClassName, F::kDialogAndPanel,
+                             F::Args::VisibleFixedEnabled);
+    F::Register<BatteryCtrl>(BatteryCtrl::kClassName, F::kDialogAndPanel,
+                             F::Args::VisibleFixedEnabled);
+    F::Register<UpgradeButton>(UpgradeButton::kClassName, F::kDialogAndPanel,
+                               F::Args::TextVisibleEnabled);
+    F::Register<CirclePalette>(CirclePalette::kClassName, F::kDialogAndPanel,
+                               F::Args::VisibleEnabled);
 }
 
 } // namespace VellumUI

@@ -1,0 +1,96 @@
+#include "toolkit/device/BatteryCtrl.h"
+
+#include "toolkit/core/Manager.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <string>
+
+namespace VellumUI {
+
+namespace {
+
+constexpr int kFontPixels = 14;
+
+ImagePtr LoadSkin(const std::wstring& file) {
+    const std::wstring path = Manager::GetSkinPath(file);
+    return path.empty() ? nullptr : MRender::LoadImageFromFile(path);
+}
+
+int WidthOf(const ImagePtr& image) {
+    return image ? cairo_image_surface_get_width(image.get()) : 0;
+}
+int HeightOf(const ImagePtr& image) {
+    return image ? cairo_image_surface_get_height(image.get()) : 0;
+}
+
+} // namespace
+
+BatteryCtrl::BatteryCtrl() {
+    m_fontPixels = kFontPixels;
+}
+
+bool BatteryCtrl::SetImage(const std::wstring& file, int) {
+    m_body = LoadSkin(file);
+    UpdateControl(true);
+    return m_body != nullptr;
+}
+
+int BatteryCtrl::SetBatteryIcon(const std::wstring& levelFile, const std::wstring& chargingFile) {
+    m_levelImage = LoadSkin(levelFile);
+    m_chargeIcon = LoadSkin(chargingFile);
+    UpdateControl(true);
+    return 1;
+}
+
+void BatteryCtrl::SetBatteryInfo(int level, int charging) {
+    if (level == m_level && charging == m_charging) {
+        return;
+    }
+    m_level = level;
+    m_charging = charging;
+    UpdateControl(true);
+}
+
+void BatteryCtrl::DrawControl(cairo_t* dc, const Rect&) {
+    if (!GetUpdate()) {
+        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
+            const int bodyWidth = WidthOf(m_body);
+            if (m_body) {
+                MRender::DrawImage(cr, m_body.get(),
+                                   {m_rect.left, m_rect.top, m_rect.left + bodyWidth,
+                                    m_rect.top + HeightOf(m_body)},
+                                   0, 0, bodyWidth, HeightOf(m_body));
+            }
+            // While charging no level shows: the charging sign stands in.
+            const int level = m_charging ? 0 : std::clamp(m_level, 0, 100);
+            const int cut = WidthOf(m_levelImage) * level / 100;
+            if (m_levelImage && cut > 0) {
+                MRender::DrawImage(cr, m_levelImage.get(),
+                                   {m_rect.left, m_rect.top, m_rect.left + cut,
+                                    m_rect.top + HeightOf(m_levelImage)},
+                                   0, 0, cut, HeightOf(m_levelImage));
+            }
+            if (m_charging) {
+                if (m_chargeIcon) {
+                    const int left = m_rect.left + bodyWidth + kChargeGap;
+                    const int top = m_rect.top + (m_rect.Height() - HeightOf(m_chargeIcon)) / 2;
+                    MRender::DrawImage(
+                        cr, m_chargeIcon.get(),
+                        {left, top, left + WidthOf(m_chargeIcon), top + HeightOf(m_chargeIcon)}, 0,
+                        0, WidthOf(m_chargeIcon), HeightOf(m_chargeIcon));
+                }
+            } else if (m_level != 0) {
+                m_title = std::to_wstring(m_level) + L"%";
+                MRender::DrawTextW(
+                    cr, {m_rect.left, m_rect.top, m_rect.left + bodyWidth, m_rect.bottom}, m_title,
+                    m_textColour, MFont{L"", m_fontPixels, m_fontStyle},
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            }
+        }
+    }
+    DrawMemDC(dc);
+}
+
+} // namespace VellumUI
