@@ -39,15 +39,18 @@ bool InstallDriver(DriverSetup& setup, std::string& message) {
     if (setup.IsUsable()) {
         return true;
     }
-    if (!setup.Install(message)) {
-        return false;
+    const bool installed = setup.Install(message);
+    if (setup.IsUsable()) {
+        message.clear();
+        return true;
     }
-    if (!setup.IsUsable()) {
-        message = "The device rules are installed, but the virtual input device still cannot be "
-                  "opened. Log out and in again, or reconnect the keyboard.";
-        return false;
+    if (installed) {
+        // New rules reach open sessions through udev; a session that started
+        // without them may need a new login.
+        message = "The device rules are installed, but the devices still cannot be opened. Log "
+                  "out and in again, or reconnect the keyboard.";
     }
-    return true;
+    return setup.IsVirtualDeviceUsable();
 }
 
 UinputDriverSetup::UinputDriverSetup(std::vector<UsbIds> ids, std::string helper,
@@ -57,8 +60,12 @@ UinputDriverSetup::UinputDriverSetup(std::vector<UsbIds> ids, std::string helper
       m_uinputPath(std::move(uinput_path)), m_sysfsRoot(std::move(sysfs_root)),
       m_devRoot(std::move(dev_root)) {}
 
+bool UinputDriverSetup::IsVirtualDeviceUsable() {
+    return CanOpen(m_uinputPath, O_WRONLY);
+}
+
 bool UinputDriverSetup::IsUsable() {
-    if (!CanOpen(m_uinputPath, O_WRONLY)) {
+    if (!IsVirtualDeviceUsable()) {
         return false;
     }
     // A keyboard that is not plugged in has no nodes; it is checked again at
@@ -93,7 +100,8 @@ bool SimDriverSetup::Install(std::string& message) {
         message = "Authorisation was refused.";
         return false;
     }
-    m_usable = true;
+    m_virtualDevice = true;
+    m_keyboardNodes = true;
     return true;
 }
 

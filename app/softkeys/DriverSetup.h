@@ -21,12 +21,17 @@ public:
     // True when the virtual device and the keyboard's present event nodes
     // can be opened.
     virtual bool IsUsable() = 0;
+    // True when the virtual device can be opened, whatever the keyboard's
+    // nodes allow.
+    virtual bool IsVirtualDeviceUsable() = 0;
     // Runs the installation; false with a message saying why it failed.
     virtual bool Install(std::string& message) = 0;
 };
 
 // The start-up check: usable, or install and check again. False with a
-// message when the software key path cannot run.
+// message when the virtual device stays out of reach: the program cannot run.
+// True when it is there; when the keyboard's nodes still refuse, the message
+// says so and the key filter will withhold no key.
 bool InstallDriver(DriverSetup& setup, std::string& message);
 
 class UinputDriverSetup final : public DriverSetup {
@@ -38,6 +43,7 @@ public:
                       std::string dev_root = "/dev");
 
     bool IsUsable() override;
+    bool IsVirtualDeviceUsable() override;
     bool Install(std::string& message) override;
 
 private:
@@ -53,16 +59,21 @@ private:
 // makes it usable.
 class SimDriverSetup final : public DriverSetup {
 public:
-    void SetUsable(bool usable) { m_usable = usable; }
+    void SetUsable(bool virtual_device, bool keyboard_nodes) {
+        m_virtualDevice = virtual_device;
+        m_keyboardNodes = keyboard_nodes;
+    }
     // false makes the installation fail as a refused authorisation would.
     void SetInstallable(bool installable) { m_installable = installable; }
     int GetInstallCount() const { return m_installs; }
 
-    bool IsUsable() override { return m_usable; }
+    bool IsUsable() override { return m_virtualDevice && m_keyboardNodes; }
+    bool IsVirtualDeviceUsable() override { return m_virtualDevice; }
     bool Install(std::string& message) override;
 
 private:
-    bool m_usable = true;
+    bool m_virtualDevice = true;
+    bool m_keyboardNodes = true;
     bool m_installable = true;
     int m_installs = 0;
 };

@@ -80,25 +80,30 @@ TEST_F(FakeSysfs, UsableNeedsTheVirtualDeviceAndEveryPresentKeyboardNode) {
     EXPECT_TRUE(present.IsUsable());
 }
 
-TEST(DriverCheck, InstallsOnlyWhenNeededAndReportsFailure) {
+TEST(DriverCheck, InstallsOnlyWhenNeededAndFailsOnlyWithoutTheVirtualDevice) {
     const struct {
-        bool usable;
+        bool virtual_device;
+        bool keyboard_nodes;
         bool installable;
         bool result;
         int installs;
+        bool says_why;
     } cases[] = {
-        {true, false, true, 0},
-        {false, true, true, 1},
-        {false, false, false, 1},
+        {true, true, false, true, 0, false},
+        {false, false, true, true, 1, false},
+        {false, true, false, false, 1, true},
+        // The keyboard's nodes refuse, the virtual device is there: the
+        // program runs and no key is withheld.
+        {true, false, false, true, 1, true},
     };
     for (const auto& c : cases) {
         SimDriverSetup setup;
-        setup.SetUsable(c.usable);
+        setup.SetUsable(c.virtual_device, c.keyboard_nodes);
         setup.SetInstallable(c.installable);
         std::string message;
         EXPECT_EQ(InstallDriver(setup, message), c.result);
         EXPECT_EQ(setup.GetInstallCount(), c.installs);
-        EXPECT_EQ(message.empty(), c.result);
+        EXPECT_EQ(!message.empty(), c.says_why) << message;
     }
 }
 
