@@ -195,6 +195,26 @@ std::vector<KeyMark> GetKeyMarks(KeyboardDB& database, int profile, int layer, i
     return marks;
 }
 
+KeySelection SelectKey(KeyboardDB& database, int profile, int layer, int keyCode) {
+    KeySelection selection;
+    if (keyCode < 1) {
+        return selection;
+    }
+    if (keyCode == kFnKeyCode) {
+        selection.kind = KeySelection::Kind::FnKey;
+        return selection;
+    }
+    selection.kind = KeySelection::Kind::Key;
+    KeyMacroInfo row;
+    if (database.GetKeyAssignment(profile, layer, keyCode, row) && row.macro_type == kAssignKey) {
+        selection.picker_item = true;
+        selection.picker_value = row.macro_value;
+        selection.picker_data1 = row.macro_value2;
+        selection.picker_data2 = row.macro_value3;
+    }
+    return selection;
+}
+
 std::wstring KeyLabel(int keyCode) {
     // HID usages: letters 4..29, digits 30..39 (keypad 89..98), F1..F12 58..69.
     if (keyCode >= 4 && keyCode <= 29) {

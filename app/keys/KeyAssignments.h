@@ -94,6 +94,20 @@ std::vector<KeyMark> GetKeyMarks(KeyboardDB& database, int profile, int layer, i
                                  const std::wstring& macroWord);
 KeyMark MarkOf(const KeyMacroInfo& row, int language, const std::wstring& macroWord);
 
+// A click on the keyboard view (also before its context menu). The page
+// clears the picker's mark first, then: None (between keys) stops; FnKey
+// clears the view's selection and shows box 366/365 (no menu); Key marks the
+// picker item when the key holds a kind-2 assignment.
+struct KeySelection {
+    enum class Kind { None, FnKey, Key };
+    Kind kind = Kind::None;
+    bool picker_item = false;
+    int picker_value = 0;
+    int picker_data1 = 0;
+    int picker_data2 = 0;
+};
+KeySelection SelectKey(KeyboardDB& database, int profile, int layer, int keyCode);
+
 // The heading of the custom key dialog for a key code; empty when unknown.
 std::wstring KeyLabel(int keyCode);
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <tuple>
 
 #include "app/base/Language.h"
 #include "app/keys/SoftwareActions.h"
@@ -105,6 +106,25 @@ TEST_F(KeyAssignmentsTest, DefaultFnKeyAndNoKey) {
     EXPECT_EQ(AssignKey(m_db, m_profile, 0, 0, PickerAssignment(58, 0, 0, L"F1")),
               AssignOutcome::Cleared);
     EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(KeyAssignmentsTest, SelectingAKeyMarksOnlyAnotherKeyInThePicker) {
+    AssignKey(m_db, m_profile, 0, 4, PickerAssignment(58, 1, 2, L"F1"));
+    AssignKey(m_db, m_profile, 0, 5, PickerAssignment(600, 1, 2, L"Fn"));
+    AssignKey(m_db, m_profile, 0, 6, DisabledAssignment(L"D"));
+    using K = KeySelection::Kind;
+    const std::tuple<int, K, bool> cases[] = {
+        {0, K::None, false}, {-3, K::None, false}, {kFnKeyCode, K::FnKey, false},
+        {4, K::Key, true},   {5, K::Key, false},   {6, K::Key, false},
+        {7, K::Key, false},
+    };
+    for (const auto& [key, kind, marked] : cases) {
+        const KeySelection selection = SelectKey(m_db, m_profile, 0, key);
+        EXPECT_EQ(selection.kind, kind) << key;
+        EXPECT_EQ(selection.picker_item, marked) << key;
+    }
+    const KeySelection a = SelectKey(m_db, m_profile, 0, 4);
+    EXPECT_EQ(std::tie(a.picker_value, a.picker_data1, a.picker_data2), std::make_tuple(58, 1, 2));
 }
 
 TEST_F(KeyAssignmentsTest, MacroAssignmentsNeedKeyStepsAndGoWithTheirMacro) {
