@@ -1,8 +1,10 @@
 #include "app/ui/KeyboardDlg.h"
 
+#include "app/storage/KeyboardDB.h"
 #include "app/ui/MainLayout.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWindowState.h"
+#include "app/ui/MainWorkers.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
 
@@ -25,7 +27,19 @@ VellumUI::MControl* PageBase::Control(unsigned id) const {
 
 KeyboardDlg::KeyboardDlg() : m_state(std::make_unique<MainWindowState>(*this)) {}
 
-KeyboardDlg::~KeyboardDlg() = default;
+KeyboardDlg::~KeyboardDlg() {
+    // Teardown after the modal loop: the workers stop first, then the
+    // database closes.
+    m_state->workers.reset();
+    KeyboardDB::Instance().Close();
+}
+
+void KeyboardDlg::RefreshPages() {
+    auto& pages = m_state->pages;
+    pages.Get<MacroPage>().Reload();
+    pages.Get<KeyPage>().Reload();
+    pages.Get<LightPage>().Reload();
+}
 
 void KeyboardDlg::InitUI(const Rect&) {
     BuildAllControls(*this);

@@ -42,6 +42,8 @@ public:
     static constexpr VellumUI::UINT kMsgExitRequest = 1691;
     static constexpr VellumUI::LPARAM kExitRequestCode = 610;
     static constexpr VellumUI::UINT kMsgRefreshTexts = 2022;
+    // Work posted to the window thread (PostToUi).
+    static constexpr VellumUI::UINT kMsgRunPosted = 0x0400 + 0x300;
     // Tray icon identifier and the tray menu's two commands.
     static constexpr VellumUI::WPARAM kTrayIconId = 109;
     static constexpr VellumUI::WPARAM kTrayCommandExit = 100;
@@ -89,11 +91,30 @@ public:
     // Re-applies every user-visible text (after a language change, a factory
     // reset and on message 2022).
     void RefreshUIText();
+    // Reloads the macro, key and light pages from the database.
+    void RefreshPages();
+
+    // Any thread: runs `work` on the UI thread, in the order of posting.
+    void PostToUi(std::function<void()> work);
+
+    // Queues a device task for the task runner and shows the busy dialog
+    // until the runner closes it.
+    void QueueTaskAndWait(int task);
+    void QueueTask(int task);
+    // Any thread: closes the busy dialog when one is shown.
+    void CloseWaitDialog();
+    // Closes the program's own secondary windows and hides its pop-ups.
+    void CloseProgramWindows();
 
     // The controller's state and the pages; valid from construction on.
     MainWindowState& GetState() { return *m_state; }
 
 private:
+    void StartWorkers();
+    void RunPosted();
+    void OnTrayCallback(VellumUI::LPARAM mouseMessage);
+    void ShowCloseBehaviourDialog();
+
     std::unique_ptr<MainWindowState> m_state;
 };
 

@@ -24,6 +24,10 @@ constexpr ControlSpec Radio(unsigned id, int textId, const wchar_t* group, Place
 constexpr ControlSpec Edit(unsigned id, Place place) {
     return {id, L"MEdit", I, M, L"img_edit.png", 4, 0, 0, nullptr, kEditText, nullptr, place};
 }
+constexpr ControlSpec Passive(ControlSpec c) {
+    c.role = Role::Passive;
+    return c;
+}
 constexpr ControlSpec Button(unsigned id, int textId, Place place, bool visible = true) {
     return {id,      L"MButton", I,       M,     L"btn_apply.png", 4, textId, 0,
             nullptr, kNoColour,  nullptr, place, visible};
@@ -48,14 +52,16 @@ constexpr ControlSpec kMacro[] = {
     {207, L"DListBox", I, M, L"img_edit.png", 4, 0, 0, nullptr, kNoColour, nullptr,
      At(Near(80), Near(95), Near(320), Far(-1))},
     Text(208, 301, Row(kSettingsX, 60, 200)),
-    {209, L"MComboBox", I, M, L"img_combobox.png", 4, 0, 0, nullptr, kNoColour, nullptr,
+    // 209, 214, 215 and 228 report nothing the controller acts on: the
+    // macro work reads them when it saves.
+    {209, L"MComboBox", P, M, L"img_combobox.png", 4, 0, 0, nullptr, kNoColour, nullptr,
      Row(kSettingsX, 95, 200, 38)},
     Radio(210, 304, L"MACRO_EVENT", Row(kSettingsX, 145, 180)),
     Radio(211, 305, L"MACRO_EVENT", Row(kSettingsX, 180, 180)),
     Radio(212, 306, L"MACRO_EVENT", Row(kSettingsX, 215, 180)),
     Edit(213, Row(kSettingsX + 200, 145, 200)),
-    Edit(214, Row(kSettingsX + 200, 215, 100)),
-    {215, L"MComboBox", I, M, L"img_combobox.png", 4, 0, 0, nullptr, kNoColour, nullptr,
+    Passive(Edit(214, Row(kSettingsX + 200, 215, 100))),
+    {215, L"MComboBox", P, M, L"img_combobox.png", 4, 0, 0, nullptr, kNoColour, nullptr,
      Row(kSettingsX, 260, 200, 38)},
     Button(216, 310, Row(kButtonsX, 60, 120)),
     Button(217, 311, Row(kButtonsX, 100, 120)),
@@ -69,7 +75,7 @@ constexpr ControlSpec kMacro[] = {
     Radio(225, 317, L"DELAY_TIME", Row(kSettingsX + 430, 130, 180)),
     Radio(226, 318, L"DELAY_TIME", Row(kSettingsX + 430, 165, 180)),
     Radio(227, 319, L"DELAY_TIME", Row(kSettingsX + 430, 200, 180)),
-    Edit(228, Row(kSettingsX + 430, 240, 80)),
+    Passive(Edit(228, Row(kSettingsX + 430, 240, 80))),
     Text(229, 320, Row(kSettingsX + 520, 240, 100)),
     Button(230, 321, Row(kButtonsX + 130, 180, 120)),
     Button(231, 322, Row(kButtonsX + 130, 180, 120), false),

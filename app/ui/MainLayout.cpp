@@ -96,9 +96,6 @@ int BuildControls(MDialog& dialog, std::span<const ControlSpec> rows) {
         }
         ++created;
         auto* font = dynamic_cast<MControlFont*>(control);
-        if (font && spec.skin) {
-            font->SetImage(spec.skin, spec.frames);
-        }
         if (font && spec.centred) {
             font->SetAlignment(1, 4);
         }

@@ -7,9 +7,13 @@
 // Threads: UI thread only.
 #pragma once
 
+#include "app/device/ProtocolHost.h"
 #include "toolkit/platform/Types.h"
 
+#include <cstdint>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace VellumUI {
 class MControl;
@@ -49,6 +53,9 @@ public:
 
     void Build();
     void RefreshTexts();
+    // Shows or hides the tab with item id `item` (1, 2, 3, 5; others are
+    // ignored).
+    void SetTabVisible(int item, bool visible);
     // Selects the tab at `index` (0 home ... 4 configuration) and shows its
     // page and title; also moves the tab bar's selection.
     void SwitchTab(int index);
@@ -59,6 +66,11 @@ public:
     LRESULT OnMinimise(const ControlEvent&);
     LRESULT OnWebsite(const ControlEvent&);
     LRESULT OnTabSelect(const ControlEvent& e);
+
+private:
+    void ApplyTabVisibility();
+
+    bool m_switching = false;
 };
 
 // The home page: heading and device list.
@@ -67,7 +79,22 @@ public:
     using PageBase::PageBase;
 
     void RefreshTexts();
+    // The device list's models and their connected marks.
+    void AddDevice(const std::wstring& name, int vid, int pid, int deviceType, bool state);
+    void ResetDeviceStates();
+    void SetDeviceState(int deviceType, int state);
+    // Device type of the model selected in the list; 0 without one.
+    int GetSelectedDeviceType() const;
+
     LRESULT OnDeviceSelect(const ControlEvent&);
+
+private:
+    struct Model {
+        std::wstring name;
+        int deviceType = 0;
+        int state = 0;
+    };
+    std::vector<Model> m_models;
 };
 
 // Profiles, key assignments and the key function picker.
@@ -77,6 +104,8 @@ public:
 
     void Build();
     void RefreshTexts();
+    // Reloads the profile list and the key page from the database.
+    void Reload();
 
     LRESULT OnProfileAdd(const ControlEvent&);
     LRESULT OnProfileDelete(const ControlEvent&);
@@ -95,6 +124,8 @@ public:
 
     void Build();
     void RefreshTexts();
+    // Reloads the macro list from the database.
+    void Reload();
 
     LRESULT OnMacroList(const ControlEvent&);
     LRESULT OnMacroEvent(const ControlEvent&);
@@ -119,6 +150,15 @@ public:
     void RefreshTexts();
     // Shows the settings of the effect selected in the effect list.
     void SelectLightMode();
+    // Reloads the effect list, the settings and the music layers.
+    void Reload();
+    // The keyboard view's per-key colours (any thread: the view locks them).
+    std::vector<KeyColour> GetViewColours() const;
+    void SetViewColours(const std::vector<KeyColour>& colours);
+    void SetViewAllKeys(std::uint32_t colour);
+    // Live key colours from the screen grid or the music colours (task
+    // runner thread).
+    void UpdateLiveKeyColours(bool screen);
 
     LRESULT OnLightControl(const ControlEvent&);
     LRESULT OnCustomColourSet(const ControlEvent&);

@@ -1,11 +1,17 @@
 // The caption buttons, the tab bar with the page switch, and the home page.
 #include "app/base/AppSettings.h"
 #include "app/base/UIText.h"
+#include "app/device/TaskPoster.h"
+#include "app/platform/Launch.h"
+#include "app/ui/CloseWindowTipDlg.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainLayout.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainWindowState.h"
+#include "app/ui/MainWorkers.h"
+#include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/MControlFont.h"
+#include "toolkit/platform/Messages.h"
 
 #include <array>
 
@@ -39,6 +45,15 @@ constexpr unsigned kTabBarBackgroundId = 48;
 constexpr unsigned kPageBackgroundId = 35;
 constexpr unsigned kHomeHeadingId = 55;
 
+// The tab bar: vertical, 80 x 80 items, the last one kept clear of the
+// bottom by its padding.
+constexpr int kVerticalTabs = 1;
+constexpr int kTabItemSize = 80;
+constexpr int kTabBottomPadding = 400;
+
+// Device types from here on have no key, macro or light pages.
+constexpr int kFirstOwnFamilyType = 300;
+
 constexpr int kTextCloseAsks = 171;
 constexpr int kTextCloseExits = 172;
 constexpr int kTextConnected = 60;
@@ -53,6 +68,17 @@ void SetTitleText(MControl* control, const std::wstring& text) {
 } // namespace
 
 void CaptionBar::Build() {
+    if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
+        bar->SetTabType(kVerticalTabs);
+        bar->SetItemWidth(kTabItemSize, kTabItemSize, false);
+        bar->SetItemHeight(kTabItemSize, kTabItemSize, false);
+        bar->SetLeftRightPading(0, kTabItemSize);
+        bar->SetTopBottomPading(0, kTabBottomPadding);
+        for (const TabInfo& tab : kTabs) {
+            bar->InsertItem(tab.itemId, LoadUIText(tab.textId), tab.icon, Control(tab.page));
+        }
+        bar->SetSelectItem(0);
+    }
     RefreshCloseTip();
 }
 
@@ -64,15 +90,22 @@ void CaptionBar::RefreshCloseTip() {
 }
 
 void CaptionBar::RefreshTexts() {
+    if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
+        for (std::size_t index = 0; index < kTabs.size(); ++index) {
+            bar->SetItemText(static_cast<int>(index), LoadUIText(kTabs[index].textId));
+        }
+    }
     const TabInfo& tab = kTabs[m_dlg.GetState().currentTab];
     SetTitleText(Control(kPageTitleId), tab.itemId == 0 ? L"" : LoadUIText(tab.textId));
     RefreshCloseTip();
 }
 
 void CaptionBar::SwitchTab(int index) {
-    if (index < 0 || index >= static_cast<int>(kTabs.size())) {
+    // Moving the tab bar's selection reports back through OnTabSelect.
+    if (index < 0 || index >= static_cast<int>(kTabs.size()) || m_switching) {
         return;
     }
+    m_switching = true;
     MainWindowState& state = m_dlg.GetState();
     state.currentTab = index;
     const TabInfo& tab = kTabs[index];
@@ -90,6 +123,10 @@ void CaptionBar::SwitchTab(int index) {
             background->SetVisible(false);
         }
     }
+    if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
+        bar->SetSelectItem(index);
+    }
+    state.lightPageShown = tab.page == kLightPage;
     auto* title = ControlAs<MControlFont>(kPageTitleId);
     if (title) {
         title->SetTitle(home ? L"" : LoadUIText(tab.textId));
@@ -97,6 +134,7 @@ void CaptionBar::SwitchTab(int index) {
             title->SetImage(tab.pageIcon, 1);
         }
     }
+    m_switching = false;
     if (tab.page == kLightPage) {
         state.pages.Get<LightPage>().SelectLightMode();
     }
@@ -112,9 +150,76 @@ LRESULT CaptionBar::OnMinimise(const ControlEvent&) {
     return Handled();
 }
 
+void CaptionBar::SetTabVisible(int item, bool visible) {
+    for (std::size_t index = 1; index < kTabs.size(); ++index) {
+        if (kTabs[index].itemId == item) {
+            m_dlg.GetState().tabVisible[index] = visible;
+            ApplyTabVisibility();
+        }
+    }
+}
+
+void CaptionBar::ApplyTabVisibility() {
+    if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
+        const auto& visible = m_dlg.GetState().tabVisible;
+        for (std::size_t index = 0; index < visible.size(); ++index) {
+            bar->SetItemVisible(static_cast<int>(index), visible[index]);
+        }
+    }
+}
+
+LRESULT CaptionBar::OnCloseButton(const ControlEvent&) {
+    int mode = ReadAppSetting(kSettingExitMode);
+    if (mode == kExitModeAsk) {
+        m_dlg.CloseProgramWindows();
+        CloseWindowTipDlg dialog;
+        dialog.ShowCloseDialog(m_dlg.GetSafeHwnd());
+        mode = ReadAppSetting(kSettingExitMode);
+        RefreshCloseTip();
+    }
+    if (mode == kExitModeHide) {
+        m_dlg.ShowWindow(SW_HIDE);
+        return Handled();
+    }
+    // Exit, any other value, or the dialog closed without a choice.
+    m_dlg.ExitProgram();
+}
+
+LRESULT CaptionBar::OnWebsite(const ControlEvent&) {
+    // Failures of the desktop's URL handler are ignored.
+    if (const MainWorkers* workers = m_dlg.GetState().workers.get()) {
+        if (!workers->definition.website_url.empty()) {
+            OpenUrl(workers->definition.website_url);
+        }
+    }
+    return Handled();
+}
+
 void HomePage::RefreshTexts() {
     SetTitleText(Control(kHomeHeadingId),
                  LoadUIText(m_dlg.GetState().connected ? kTextConnected : kTextNotConnected));
+}
+
+void HomePage::AddDevice(const std::wstring& name, int, int, int deviceType, bool state) {
+    m_models.push_back({name, deviceType, state ? 1 : 0});
+}
+
+void HomePage::ResetDeviceStates() {
+    for (Model& model : m_models) {
+        model.state = 0;
+    }
+}
+
+void HomePage::SetDeviceState(int deviceType, int state) {
+    for (Model& model : m_models) {
+        if (model.deviceType == deviceType) {
+            model.state = state;
+        }
+    }
+}
+
+int HomePage::GetSelectedDeviceType() const {
+    return m_models.empty() ? 0 : m_models.front().deviceType;
 }
 
 LRESULT HomePage::OnDeviceSelect(const ControlEvent&) {
@@ -123,6 +228,20 @@ LRESULT HomePage::OnDeviceSelect(const ControlEvent&) {
             control->SetVisible(true);
         }
     }
+    MainWindowState& state = m_dlg.GetState();
+    const int deviceType = GetSelectedDeviceType();
+    if (state.currentDeviceType < kFirstOwnFamilyType) {
+        state.pages.Get<CaptionBar>().SwitchTab(1);
+    }
+    if (deviceType == 0) {
+        return 0;
+    }
+    if (deviceType == state.currentDeviceType) {
+        return Handled();
+    }
+    state.currentDeviceType = deviceType;
+    // The runner only disables and enables the window for this task.
+    m_dlg.QueueTask(kTaskModelChanged);
     return Handled();
 }
 

@@ -1,36 +1,203 @@
-// The configuration page.
+// The configuration page: language, autorun, key profile reset, factory
+// reset and the two update buttons.
+#include "app/base/AppPaths.h"
+#include "app/base/AppSettings.h"
+#include "app/base/Language.h"
 #include "app/base/UIText.h"
+#include "app/platform/Autostart.h"
+#include "app/storage/KeyboardDB.h"
+#include "app/ui/CUIMessageBox.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
+#include "app/ui/MainWindowState.h"
+#include "app/ui/MainWorkers.h"
+#include "toolkit/controls/CCheckButton.h"
+#include "toolkit/controls/MComboBox.h"
+#include "toolkit/core/Manager.h"
+#include "toolkit/device/KeyboardCtrl.h"
+
+#include <array>
+#include <filesystem>
 
 namespace Quillon {
 
-void ConfigPage::Build() {}
+using namespace VellumUI;
 
-void ConfigPage::RefreshTexts() {}
+namespace {
 
-void ConfigPage::FillLanguages() {}
+constexpr unsigned kCustomColourSetId = 110;
+constexpr unsigned kLanguageId = 246;
+constexpr unsigned kAutorunId = 247;
+constexpr unsigned kKeyboardPictureId = 252;
+constexpr int kConfigKeyboardMode = 102;
 
-void ConfigPage::ReadAutorun() {}
+// Question texts and captions of the page's message boxes.
+constexpr int kTextKeyResetQuestion = 165, kTextKeyResetCaption = 166;
+constexpr int kTextFactoryQuestion = 167, kTextFactoryCaption = 168;
+constexpr int kTextNoSoftwareUpdate = 175, kTextSoftwareCaption = 156;
+constexpr int kTextFirmwareAvailable = 176, kTextFirmwareNone = 177, kTextFirmwareCaption = 157;
 
-void ConfigPage::ApplyAutorun() {}
+// Every language the program may ship, named in its own language. The list
+// offers those whose file ships beside the program.
+struct LanguageName {
+    int id;
+    const wchar_t* name;
+};
+constexpr std::array<LanguageName, 3> kLanguageNames = {{
+    {kLanguageEnglish, L"English"},
+    {kLanguageChinese, L"简体中文"},
+    {kLanguagePortugueseBrazil, L"Português brasileiro"},
+}};
+
+bool LanguageShips(int id) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(GetLanguageFilePath(id)), error);
+}
+
+// The program the autostart entry starts: the running binary.
+std::wstring ProgramPath() {
+    return GetProgramFolder() + L"quillon";
+}
+
+} // namespace
+
+void ConfigPage::Build() {
+    if (auto* keyboard = ControlAs<KeyboardCtrl>(kKeyboardPictureId)) {
+        keyboard->SetKeyboardCtrlMode(kConfigKeyboardMode);
+    }
+    FillLanguages();
+    ReadAutorun();
+}
+
+void ConfigPage::RefreshTexts() {
+    // The labels and buttons follow the layout rows; the language names are
+    // each in their own language and stay.
+    if (auto* combo = ControlAs<MComboBox>(kLanguageId)) {
+        combo->SelectData(static_cast<std::uint32_t>(GetCurrentLanguage()));
+    }
+}
+
+void ConfigPage::FillLanguages() {
+    auto* combo = ControlAs<MComboBox>(kLanguageId);
+    if (!combo) {
+        return;
+    }
+    combo->DelAllItems();
+    for (const LanguageName& language : kLanguageNames) {
+        if (LanguageShips(language.id)) {
+            combo->AddItem(language.name, static_cast<std::uint32_t>(language.id));
+        }
+    }
+    combo->SelectData(static_cast<std::uint32_t>(GetCurrentLanguage()));
+}
+
+void ConfigPage::ReadAutorun() {
+    if (auto* box = ControlAs<CCheckButton>(kAutorunId)) {
+        box->SetCheck(ReadAutostart(Manager::GetDeviceName()));
+    }
+}
+
+void ConfigPage::ApplyAutorun() {
+    auto* box = ControlAs<CCheckButton>(kAutorunId);
+    if (!box) {
+        return;
+    }
+    // Failures are silent; the box keeps the user's choice.
+    if (box->GetCheck()) {
+        WriteAutostart(Manager::GetDeviceName(), ProgramPath());
+    } else {
+        DeleteAutostart(Manager::GetDeviceName());
+    }
+}
 
 LRESULT ConfigPage::OnLanguage(const ControlEvent&) {
+    auto* combo = ControlAs<MComboBox>(kLanguageId);
+    const int language = combo ? static_cast<int>(combo->GetCurData()) : 0;
+    if (language == 0) {
+        return Handled();
+    }
+    SetCurrentLanguage(language);
+    WriteLanguageSetting(language);
+    m_dlg.RefreshUIText();
     return Handled();
 }
+
 LRESULT ConfigPage::OnAutorun(const ControlEvent&) {
+    ApplyAutorun();
     return Handled();
 }
+
 LRESULT ConfigPage::OnKeyReset(const ControlEvent&) {
+    if (ShowMessageBox(LoadUIText(kTextKeyResetQuestion), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextKeyResetCaption),
+                       kMessageBoxYesNo) == kMessageBoxAnswerCancel) {
+        return Handled();
+    }
+    MainWindowState& state = m_dlg.GetState();
+    KeyboardDB::Instance().DeleteProfileKeys(state.keyProfile);
+    if (auto* sets = ControlAs<MComboBox>(kCustomColourSetId)) {
+        sets->SetCurSel(0);
+    }
+    state.pages.Get<KeyPage>().Reload();
     return Handled();
 }
+
 LRESULT ConfigPage::OnFactoryReset(const ControlEvent&) {
+    if (ShowMessageBox(LoadUIText(kTextFactoryQuestion), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextFactoryCaption),
+                       kMessageBoxYesNo) == kMessageBoxAnswerCancel) {
+        return Handled();
+    }
+    MainWindowState& state = m_dlg.GetState();
+    WriteAppSetting(kSettingExitMode, L"0");
+    // The language a first run would choose, which is always one that ships
+    // (a system language without texts must not leave the old choice).
+    const int language = ChooseFirstRunLanguage();
+    if (auto* combo = ControlAs<MComboBox>(kLanguageId)) {
+        combo->SelectData(static_cast<std::uint32_t>(language));
+    }
+    if (auto* sets = ControlAs<MComboBox>(kCustomColourSetId)) {
+        sets->SetCurSel(0);
+    }
+    SetCurrentLanguage(language);
+    WriteLanguageSetting(language);
+    m_dlg.RefreshUIText();
+
+    if (auto* box = ControlAs<CCheckButton>(kAutorunId)) {
+        box->SetCheck(false);
+    }
+    ApplyAutorun();
+
+    MainWorkers* workers = state.workers.get();
+    if (!workers || state.keyboardName.empty()) {
+        return Handled();
+    }
+    KeyboardDB& database = KeyboardDB::Instance();
+    database.Close();
+    database.DeleteDatabaseFile(GetDataFolder(), state.keyboardName);
+    database.OpenForKeyboard(GetDataFolder(), state.keyboardName);
+    workers->definition.LoadKeyboardLayout(workers->hosts, state.currentDeviceType);
+    m_dlg.QueueTaskAndWait(kTaskFactoryReset);
     return Handled();
 }
+
 LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
+    if (m_dlg.GetState().softwareUpdateAvailable) {
+        m_dlg.QueueTask(kTaskSoftwareUpdate);
+    } else {
+        ShowMessageBox(LoadUIText(kTextNoSoftwareUpdate), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextSoftwareCaption), kMessageBoxOk);
+    }
     return Handled();
 }
+
 LRESULT ConfigPage::OnFirmwareUpdate(const ControlEvent&) {
+    const bool available = m_dlg.GetState().firmwareUpdateAvailable;
+    if (ShowMessageBox(LoadUIText(available ? kTextFirmwareAvailable : kTextFirmwareNone),
+                       m_dlg.GetSafeHwnd(), LoadUIText(kTextFirmwareCaption),
+                       kMessageBoxYesNo) != kMessageBoxAnswerCancel) {
+        m_dlg.QueueTask(kTaskFirmwareDownload);
+    }
     return Handled();
 }
 

@@ -2,13 +2,51 @@
 #include "app/base/UIText.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
+#include "toolkit/device/KeyFuncControl.h"
+#include "toolkit/device/KeyboardCtrl.h"
 
 namespace Quillon {
 
-void KeyPage::Build() {}
+using namespace VellumUI;
 
-void KeyPage::RefreshTexts() {}
+namespace {
 
+constexpr unsigned kKeyViewId = 67;
+constexpr unsigned kKeyFunctionId = 69;
+constexpr int kKeyViewMode = 101;
+
+// Descriptions of the key function picker's groups: group id, text id.
+struct GroupText {
+    int group;
+    int textId;
+};
+constexpr GroupText kGroupTexts[] = {
+    {249, 252}, {242, 270}, {240, 271}, {232, 272}, {238, 230}, {236, 231},
+    {237, 232}, {239, 233}, {234, 234}, {233, 235}, {235, 236}, {241, 273},
+    {246, 274}, {245, 275}, {243, 276}, {244, 277}, {248, 278}, {247, 279},
+};
+
+} // namespace
+
+void KeyPage::Build() {
+    if (auto* view = ControlAs<KeyboardCtrl>(kKeyViewId)) {
+        view->SetKeyboardCtrlMode(kKeyViewMode);
+    }
+    RefreshTexts();
+}
+
+void KeyPage::RefreshTexts() {
+    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+        for (const GroupText& group : kGroupTexts) {
+            picker->SetItemDesc(group.group, LoadUIText(group.textId));
+        }
+    }
+}
+
+void KeyPage::Reload() {}
+
+// Profiles, their exchange files, the key menu and the key functions belong
+// to the profile and key assignment work.
 LRESULT KeyPage::OnProfileAdd(const ControlEvent&) {
     return Handled();
 }

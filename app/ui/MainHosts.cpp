@@ -1,0 +1,303 @@
+#include "app/ui/MainHosts.h"
+
+#include "app/base/AppPaths.h"
+#include "app/base/UIText.h"
+#include "app/device/HidDeviceManager.h"
+#include "app/storage/KeyboardDB.h"
+#include "app/ui/KeyboardDlg.h"
+#include "app/ui/MainLayout.h"
+#include "app/ui/MainWindowState.h"
+#include "app/ui/MainWorkers.h"
+#include "toolkit/controls/MSlider.h"
+#include "toolkit/core/MControlFont.h"
+#include "toolkit/core/Manager.h"
+#include "toolkit/device/KeyboardCtrl.h"
+
+namespace Quillon {
+
+using namespace VellumUI;
+
+namespace {
+
+constexpr unsigned kKeyViewId = 67;
+constexpr unsigned kLightViewId = 72;
+constexpr unsigned kBrightnessId = 75;
+constexpr unsigned kSpeedId = 77;
+constexpr unsigned kFactoryResetId = 249;
+constexpr unsigned kFirmwareUpdateId = 251;
+constexpr unsigned kVersionId = 58;
+constexpr unsigned kNoticeId = 57;
+constexpr unsigned kTabBarId = 49;
+constexpr unsigned kPageBackgroundId = 35;
+constexpr unsigned kTabBarBackgroundId = 48;
+constexpr int kTextConnected = 60;
+
+// The keyboard view a loader means; null for views this window lacks.
+KeyboardCtrl* ViewOf(KeyboardDlg& dlg, KeyboardDefHost::KeyboardView view) {
+    switch (view) {
+    case KeyboardDefHost::KeyboardView::Keys:
+        return dynamic_cast<KeyboardCtrl*>(dlg.GetControl(kKeyViewId));
+    case KeyboardDefHost::KeyboardView::Light:
+        return dynamic_cast<KeyboardCtrl*>(dlg.GetControl(kLightViewId));
+    case KeyboardDefHost::KeyboardView::Tab7:
+        break;
+    }
+    return nullptr;
+}
+
+Rect ToRect(const KeyRect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void SetTitleOf(KeyboardDlg& dlg, unsigned id, const std::wstring& text) {
+    if (auto* font = dynamic_cast<MControlFont*>(dlg.GetControl(id))) {
+        font->SetTitle(text);
+    }
+}
+
+void SetVisibleOf(KeyboardDlg& dlg, unsigned id, bool visible) {
+    if (MControl* control = dlg.GetControl(id)) {
+        control->SetVisible(visible);
+    }
+}
+
+} // namespace
+
+// ---- KeyboardDefHost ----
+
+std::filesystem::path MainHosts::GetProgramFolder() const {
+    return std::filesystem::path(Manager::GetProgramFolder());
+}
+
+void MainHosts::AddDevice(const std::wstring& name, int vid, int pid, int device_type, bool state) {
+    m_dlg.GetState().pages.Get<HomePage>().AddDevice(name, vid, pid, device_type, state);
+}
+
+void MainHosts::AddHidRule(int vid, int pid, const std::wstring& product_name, int device_type,
+                           int mode, const std::wstring& hid_interface) {
+    HidDeviceManager::Instance().AddRule(vid, pid, product_name, device_type, mode, hid_interface);
+}
+
+void MainHosts::ClearItem(KeyboardView view) {
+    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
+        control->ClearItem();
+    }
+}
+
+void MainHosts::SetRect(KeyboardView view, const KeyRect& rect) {
+    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
+        control->SetRect(ToRect(rect));
+    }
+}
+
+void MainHosts::SetKeyboardImage(KeyboardView view, const std::wstring& image) {
+    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
+        control->SetKeyboardImage(image);
+    }
+}
+
+void MainHosts::SetWidthAndHeight(KeyboardView view, int width, int height) {
+    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
+        control->SetWidthAndHeight(width, height);
+    }
+}
+
+void MainHosts::AddKeyItem(KeyboardView view, const std::wstring& name, const std::wstring& desc,
+                           int code, const KeyRect& rect, const std::wstring& icon) {
+    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
+        control->AddKeyItem(name, desc, static_cast<std::uint32_t>(code), ToRect(rect), icon);
+    }
+}
+
+void MainHosts::SetTabVisible(int tab_index, bool visible) {
+    m_dlg.GetState().pages.Get<CaptionBar>().SetTabVisible(tab_index, visible);
+}
+
+void MainHosts::SetFirmwareUpdateVisible(bool visible) {
+    SetVisibleOf(m_dlg, kFirmwareUpdateId, visible);
+}
+
+void MainHosts::SetBrightnessMax(int maximum) {
+    if (auto* slider = dynamic_cast<MSlider*>(m_dlg.GetControl(kBrightnessId))) {
+        slider->SetMaxProgress(maximum);
+    }
+}
+
+void MainHosts::SetSpeedMax(int maximum) {
+    if (auto* slider = dynamic_cast<MSlider*>(m_dlg.GetControl(kSpeedId))) {
+        slider->SetMaxProgress(maximum);
+    }
+}
+
+void MainHosts::SetVersionText(const std::wstring& text) {
+    SetTitleOf(m_dlg, kVersionId, text);
+}
+
+void MainHosts::SetCopyrightText(const std::wstring& text) {
+    SetTitleOf(m_dlg, kNoticeId, text);
+}
+
+void MainHosts::CloseDatabase() {
+    KeyboardDB::Instance().Close();
+}
+
+void MainHosts::OpenDatabase(const std::wstring& keyboard_name) {
+    KeyboardDB::Instance().OpenForKeyboard(GetDataFolder(), keyboard_name);
+    m_dlg.GetState().keyboardName = keyboard_name;
+}
+
+int MainHosts::GetCurrentProfile() const {
+    return m_dlg.GetState().keyProfile;
+}
+
+void MainHosts::RegisterDeviceNotifications() {
+    if (m_workers.services.monitor && !m_workers.monitorStarted) {
+        m_workers.monitorStarted = m_workers.services.monitor->Start(*this);
+    }
+}
+
+// ---- ConnectionHost: every call is handed to the window thread ----
+
+void MainHosts::ResetAllDeviceStates() {
+    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<HomePage>().ResetDeviceStates(); });
+}
+
+void MainHosts::SetDeviceState(int device_type, int state) {
+    m_dlg.PostToUi([this, device_type, state] {
+        m_dlg.GetState().pages.Get<HomePage>().SetDeviceState(device_type, state);
+    });
+}
+
+void MainHosts::CloseDialogsAndPopups() {
+    m_dlg.PostToUi([this] { m_dlg.CloseProgramWindows(); });
+}
+
+void MainHosts::SetStatusText(int ui_text_id) {
+    m_dlg.GetState().connected = ui_text_id == kTextConnected;
+    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<HomePage>().RefreshTexts(); });
+}
+
+void MainHosts::SetTabItemVisible(int item, bool visible) {
+    m_dlg.PostToUi([this, item, visible] {
+        m_dlg.GetState().pages.Get<CaptionBar>().SetTabVisible(item, visible);
+    });
+}
+
+void MainHosts::SelectTabItem(int item) {
+    m_dlg.PostToUi([this, item] { m_dlg.GetState().pages.Get<CaptionBar>().SwitchTab(item); });
+}
+
+void MainHosts::ShowFactoryResetButton() {
+    m_dlg.PostToUi([this] { SetVisibleOf(m_dlg, kFactoryResetId, true); });
+}
+
+void MainHosts::SetDeviceControlsVisible(bool visible) {
+    m_dlg.PostToUi([this, visible] {
+        for (unsigned id : {kTabBarId, kPageBackgroundId, kTabBarBackgroundId}) {
+            SetVisibleOf(m_dlg, id, visible);
+        }
+    });
+}
+
+// The window shows no device name or picture beyond the device list.
+void MainHosts::SetDeviceName(int) {}
+void MainHosts::SetDevicePicture(const std::wstring&) {}
+
+void MainHosts::SelectPage(int page) {
+    m_dlg.PostToUi([this, page] { m_dlg.GetState().pages.Get<CaptionBar>().SwitchTab(page); });
+}
+
+// ---- ProtocolHost ----
+
+int MainHosts::GetCurrentLightMode() const {
+    return m_dlg.GetState().lightMode;
+}
+
+int MainHosts::GetLightOption() const {
+    return m_dlg.GetState().lightOption;
+}
+
+int MainHosts::GetConnectionMode() const {
+    return m_workers.connection.GetConnectionMode();
+}
+
+bool MainHosts::IsMusicLevelShown() const {
+    return m_dlg.GetState().musicLevelShown;
+}
+
+// The light page's keyboard view keeps the colours; the lighting work reads
+// and writes them there.
+std::vector<KeyColour> MainHosts::GetLightViewColours() const {
+    return m_dlg.GetState().pages.Get<LightPage>().GetViewColours();
+}
+
+void MainHosts::SetLightViewColours(const std::vector<KeyColour>& colours) {
+    m_dlg.GetState().pages.Get<LightPage>().SetViewColours(colours);
+}
+
+void MainHosts::SetLightViewAllKeys(std::uint32_t colour) {
+    m_dlg.GetState().pages.Get<LightPage>().SetViewAllKeys(colour);
+}
+
+void MainHosts::RefreshAfterFactoryReset() {
+    m_dlg.PostToUi([this] { m_dlg.RefreshPages(); });
+}
+
+// ---- TaskRunnerHost ----
+
+void MainHosts::EnableMainWindow(bool enable) {
+    m_dlg.EnableWindow(enable);
+}
+
+void MainHosts::CloseBusyDialog() {
+    m_dlg.CloseWaitDialog();
+}
+
+bool MainHosts::IsMainWindowVisible() const {
+    const HWND hwnd = m_dlg.GetSafeHwnd();
+    Platform* platform = Platform::Current();
+    return hwnd != kNoWindow && platform && platform->IsWindowVisible(hwnd);
+}
+
+void MainHosts::RefreshMacroList() {
+    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<MacroPage>().Reload(); });
+}
+
+void MainHosts::RefreshKeyPages() {
+    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<KeyPage>().Reload(); });
+}
+
+void MainHosts::RefreshLightPage() {
+    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<LightPage>().Reload(); });
+}
+
+bool MainHosts::IsLightPageCurrent() const {
+    return m_dlg.GetState().lightPageShown;
+}
+
+unsigned MainHosts::GetLightModeFlags() const {
+    return m_dlg.GetState().lightModeFlags;
+}
+
+void MainHosts::UpdateLiveKeyColours(bool screen) {
+    m_dlg.GetState().pages.Get<LightPage>().UpdateLiveKeyColours(screen);
+}
+
+// The music visualizer, the update checks, the downloads, the firmware tool
+// and macro playback belong to the lighting, update and software key work;
+// each is one seam here until that work lands.
+void MainHosts::StartMusicVisualizer() {}
+void MainHosts::CheckSoftwareVersion() {}
+void MainHosts::CheckFirmwareVersion() {}
+void MainHosts::DownloadSoftwareUpdate() {}
+void MainHosts::DownloadFirmwareUpdate() {}
+void MainHosts::StartFirmwareTool() {}
+void MainHosts::PlayMacro(int) {}
+
+// ---- DeviceChangeSink ----
+
+void MainHosts::PostDeviceChange(int event, const std::wstring& path) {
+    m_dlg.PostToUi([this, event, path] { m_workers.connection.OnDeviceChange(event, path); });
+}
+
+} // namespace Quillon

@@ -1,0 +1,121 @@
+// The layout tables and the routing table together, and the window they
+// build.
+#include "app/ui/MainRoutes.h"
+#include "app/ui/tests/MainWindowRig.h"
+
+#include <set>
+
+namespace Quillon::Testing {
+namespace {
+
+using VellumUI::Rect;
+
+TEST(MainTables, IdsAreUniqueAndParentsArePagesBuiltBefore) {
+    std::set<unsigned> seen;
+    const std::set<unsigned> pages = {kHomePage, kKeyPage, kMacroPage, kLightPage, kConfigPage};
+    for (const LayoutTable& table : AllLayouts()) {
+        for (const ControlSpec& spec : table.rows()) {
+            EXPECT_TRUE(seen.insert(spec.id).second) << "id " << spec.id << " twice";
+            if (spec.parent != 0) {
+                EXPECT_TRUE(pages.count(spec.parent)) << "id " << spec.id;
+                EXPECT_TRUE(seen.count(spec.parent)) << "id " << spec.id << " before its page";
+            }
+        }
+    }
+}
+
+TEST(MainTables, RoutedIdsExistAndInteractiveControlsAreRouted) {
+    for (const Route& route : MainRoutes()) {
+        if (route.last == kAnyControl) {
+            continue;
+        }
+        for (unsigned id = route.first; id <= route.last; ++id) {
+            EXPECT_NE(FindControlSpec(id), nullptr) << route.name << " routes id " << id;
+        }
+    }
+    for (const LayoutTable& table : AllLayouts()) {
+        for (const ControlSpec& spec : table.rows()) {
+            if (spec.role != Role::Interactive) {
+                continue;
+            }
+            bool routed = false;
+            for (const Route& route : MainRoutes()) {
+                routed = routed || (route.last != kAnyControl && spec.id >= route.first &&
+                                    spec.id <= route.last);
+            }
+            EXPECT_TRUE(routed) << "interactive id " << spec.id << " is not routed";
+        }
+    }
+}
+
+TEST(MainTables, RoutesPickTheirHandler) {
+    struct Case {
+        unsigned id, code;
+        const char* handler;
+    };
+    const Case cases[] = {
+        {41, 2, "close"},
+        {49, 2, "tab switch"},
+        {56, 1, "device selection"},
+        {110, 2, "custom colour set"},
+        {138, 2, "music layer"},
+        {138, 8, "light page"},
+        {153, 2, "music level"},
+        {72, 5, "light page"},
+        {225, 2, "delay field off"},
+        {242, 29, "step edited"},
+        {246, 2, "language"},
+        {251, 2, "firmware update"},
+        {300, 1825, "key function"},
+    };
+    for (const Case& c : cases) {
+        const Route* route = FindRoute({c.id, c.code, 0, 0});
+        ASSERT_NE(route, nullptr) << c.id;
+        EXPECT_STREQ(route->name, c.handler) << c.id << "/" << c.code;
+    }
+    for (const ControlEvent& unrouted :
+         {ControlEvent{41, 1}, ControlEvent{43, 2}, ControlEvent{242, 2}, ControlEvent{252, 2}}) {
+        EXPECT_EQ(FindRoute(unrouted), nullptr) << unrouted.id << "/" << unrouted.code;
+    }
+}
+
+TEST_F(MainWindowTest, EveryControlExistsInItsPage) {
+    for (const LayoutTable& table : AllLayouts()) {
+        for (const ControlSpec& spec : table.rows()) {
+            VellumUI::MControl* control = Control(spec.id);
+            ASSERT_NE(control, nullptr) << "id " << spec.id;
+            VellumUI::MObject* parent = spec.parent
+                                            ? static_cast<VellumUI::MObject*>(Control(spec.parent))
+                                            : static_cast<VellumUI::MObject*>(dlg.get());
+            EXPECT_EQ(control->GetParent(), parent) << "id " << spec.id;
+            EXPECT_EQ(control->IsVisible(), spec.visible) << "id " << spec.id;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, PlacesForTheClientSize) {
+    struct Case {
+        unsigned id;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {30, {0, 0, 1280, 720}},     {36, {1, 1, 1279, 50}},      {38, {430, 15, 850, 45}},
+        {41, {1230, 20, 1260, 50}},  {42, {1180, 20, 1210, 50}},  {44, {1130, 20, 1160, 50}},
+        {49, {1, 60, 79, 710}},      {53, {80, 50, 1279, 719}},   {56, {410, 318, 882, 580}},
+        {58, {10, 680, 170, 715}},   {57, {290, 680, 990, 715}},  {62, {180, 60, 210, 90}},
+        {66, {80, 100, 320, 719}},   {69, {340, 450, 1279, 719}}, {75, {345, 495, 588, 545}},
+        {82, {470, 665, 500, 695}},  {246, {100, 150, 300, 188}}, {250, {100, 415, 300, 453}},
+        {251, {100, 470, 300, 508}}, {248, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        VellumUI::MControl* control = Control(c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        const Rect& r = control->GetRect();
+        EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}),
+                  (std::array{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
+            << "id " << c.id;
+    }
+}
+
+} // namespace
+} // namespace Quillon::Testing

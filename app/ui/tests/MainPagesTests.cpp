@@ -1,0 +1,100 @@
+// Tab switching, the page titles and the language switch on the headless
+// main window.
+#include "app/base/AppSettings.h"
+#include "app/ui/MainRoutes.h"
+#include "app/ui/tests/MainWindowRig.h"
+#include "toolkit/controls/MComboBox.h"
+
+namespace Quillon::Testing {
+namespace {
+
+constexpr unsigned kPages[] = {kHomePage, kKeyPage, kMacroPage, kLightPage, kConfigPage};
+
+TEST_F(MainWindowTest, TabSwitchShowsOnlyItsPageAndTitle) {
+    struct Case {
+        int index;
+        unsigned page;
+        int title; // 0: no title
+    };
+    const Case cases[] = {{1, kKeyPage, 51},
+                          {2, kMacroPage, 52},
+                          {3, kLightPage, 53},
+                          {4, kConfigPage, 56},
+                          {0, kHomePage, 0}};
+    for (const Case& c : cases) {
+        // As the tab bar reports a new selection.
+        EXPECT_EQ(dlg->OnMessage(49, kNotifyTabSelect, c.index, 0), 1);
+        for (unsigned page : kPages) {
+            EXPECT_EQ(Control(page)->IsVisible(), page == c.page)
+                << "tab " << c.index << " page " << page;
+        }
+        EXPECT_EQ(TitleOf(Control(39)), c.title ? LoadUIText(c.title) : L"") << c.index;
+        EXPECT_EQ(dlg->GetState().currentTab, c.index);
+    }
+    // The home tab hides the tab bar and its background again.
+    EXPECT_FALSE(Control(49)->IsVisible());
+    EXPECT_FALSE(Control(48)->IsVisible());
+}
+
+TEST_F(MainWindowTest, ChoosingTheKeyboardShowsTheTabsAndTheKeyPage) {
+    ASSERT_FALSE(Control(49)->IsVisible());
+    dlg->OnMessage(56, kNotifyDeviceSelect, 0, 0);
+    for (unsigned id : {49u, 48u, 35u, unsigned(kKeyPage)}) {
+        EXPECT_TRUE(Control(id)->IsVisible()) << id;
+    }
+    EXPECT_FALSE(Control(kHomePage)->IsVisible());
+}
+
+// Texts in every table row follow the language, and the language list
+// offers every shipped language, named in its own language, the current one
+// selected.
+TEST_F(MainWindowTest, LanguageSwitchReappliesTextsEverywhere) {
+    auto* languages = dynamic_cast<VellumUI::MComboBox*>(Control(246));
+    ASSERT_NE(languages, nullptr);
+    ASSERT_EQ(languages->GetItemCount(), 3);
+    EXPECT_EQ(languages->GetCurData(), static_cast<std::uint32_t>(kLanguageEnglish));
+    EXPECT_EQ(languages->GetItemText(languages->FindData(kLanguageChinese)), L"简体中文");
+
+    dlg->OnMessage(49, kNotifyTabSelect, 4, 0);
+    const std::wstring englishTitle = TitleOf(Control(39));
+    for (int language : {kLanguageChinese, kLanguagePortugueseBrazil, kLanguageEnglish}) {
+        languages->SelectData(static_cast<std::uint32_t>(language));
+        EXPECT_EQ(dlg->OnMessage(246, kClick, 0, 0), 1);
+        EXPECT_EQ(GetCurrentLanguage(), language);
+        EXPECT_EQ(ReadLanguageSetting(), language);
+        for (const LayoutTable& table : AllLayouts()) {
+            for (const ControlSpec& spec : table.rows()) {
+                if (spec.textId && !spec.literal) {
+                    EXPECT_EQ(TitleOf(Control(spec.id)), LoadUIText(spec.textId))
+                        << "id " << spec.id << " in " << language;
+                }
+                if (spec.tipId && spec.id != 41) {
+                    EXPECT_EQ(Control(spec.id)->GetTooltip(), LoadUIText(spec.tipId))
+                        << "tip of " << spec.id << " in " << language;
+                }
+            }
+        }
+        EXPECT_EQ(TitleOf(Control(39)), LoadUIText(56));
+        EXPECT_EQ(languages->GetCurData(), static_cast<std::uint32_t>(language));
+    }
+    EXPECT_EQ(TitleOf(Control(39)), englishTitle);
+}
+
+TEST_F(MainWindowTest, CloseTipFollowsTheExitMode) {
+    for (const auto& [mode, text] : {std::pair{L"2", 172}, std::pair{L"1", 171}}) {
+        WriteAppSetting(kSettingExitMode, mode);
+        dlg->RefreshUIText();
+        EXPECT_EQ(Control(41)->GetTooltip(), LoadUIText(text)) << mode;
+    }
+}
+
+TEST_F(MainWindowTest, DelayChoiceTurnsTheDelayFieldOffAndOn) {
+    for (const auto& [id, enabled] :
+         {std::pair{225u, false}, std::pair{227u, true}, std::pair{226u, false}}) {
+        dlg->OnMessage(id, kClick, 0, 0);
+        EXPECT_EQ(Control(228)->IsEnabled(), enabled) << id;
+    }
+}
+
+} // namespace
+} // namespace Quillon::Testing

@@ -1,0 +1,81 @@
+// The main window on the headless platform, in a private HOME, with the
+// shipped data files and the simulated keyboard left unplugged. Classes the
+// toolkit does not offer yet are stood in for by a plain panel, so every row
+// of the layout makes a control.
+#pragma once
+
+#include "app/base/Language.h"
+#include "app/base/UIText.h"
+#include "app/ui/KeyboardDlg.h"
+#include "app/ui/MainLayout.h"
+#include "app/ui/MainWindowState.h"
+#include "toolkit/controls/StandardControls.h"
+#include "toolkit/core/ControlFactory.h"
+#include "toolkit/core/MControlFont.h"
+#include "toolkit/core/MPanel.h"
+#include "toolkit/device/DeviceControls.h"
+#include "toolkit/platform/Messages.h"
+#include "toolkit/platform/headless/HeadlessPlatform.h"
+#include "tools/testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Quillon::Testing {
+
+class StandInControl : public VellumUI::MPanel {};
+
+inline void RegisterStandIns() {
+    using VellumUI::ControlFactory;
+    for (const LayoutTable& table : AllLayouts()) {
+        for (const ControlSpec& spec : table.rows()) {
+            if (!ControlFactory::IsRegistered(spec.className)) {
+                ControlFactory::Register<StandInControl>(spec.className,
+                                                         ControlFactory::kDialogAndPanel,
+                                                         ControlFactory::Args::TextVisible);
+            }
+        }
+    }
+}
+
+inline std::wstring TitleOf(VellumUI::MControl* control) {
+    auto* font = dynamic_cast<VellumUI::MControlFont*>(control);
+    return font ? font->GetTitle() : std::wstring{};
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.Set("QUILLON_SIMULATE", "unplugged");
+        env.Unset("QUILLON_SIM_CONTROL");
+        auto platform = std::make_unique<VellumUI::HeadlessPlatform>();
+        headless = platform.get();
+        VellumUI::Platform::Install(std::move(platform));
+        VellumUI::RegisterStandardControls();
+        VellumUI::RegisterDeviceControls();
+        RegisterStandIns();
+        SetCurrentLanguage(kLanguageEnglish);
+        dlg = std::make_unique<KeyboardDlg>();
+        ASSERT_TRUE(dlg->CreateMainWindow());
+        dlg->ShowWindow(VellumUI::SW_SHOW);
+    }
+    void TearDown() override {
+        if (dlg) {
+            dlg->DestroyWindow();
+        }
+        dlg.reset();
+        VellumUI::Platform::Install(nullptr);
+    }
+    void Pump() {
+        headless->Pump([this](const VellumUI::Msg& m) { return dlg->PreTranslateMessage(m); });
+    }
+    VellumUI::MControl* Control(unsigned id) const { return dlg->GetControl(id); }
+
+    QuillonTesting::TempHome home;
+    QuillonTesting::ScopedEnv env;
+    VellumUI::HeadlessPlatform* headless = nullptr;
+    std::unique_ptr<KeyboardDlg> dlg;
+};
+
+} // namespace Quillon::Testing
