@@ -1,5 +1,6 @@
 #include "toolkit/core/MDialog.h"
 
+#include "toolkit/core/MShadow.h"
 #include "toolkit/platform/Messages.h"
 
 namespace VellumUI {
@@ -39,6 +40,9 @@ LRESULT MDialog::OnControlUpdate(const Rect& rect, bool redraw, MControl* contro
 }
 
 LRESULT MDialog::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (MShadow* shadow = m_manager.GetShadow()) {
+        shadow->OnTargetMessage(msg, wParam, lParam);
+    }
     const Point p = PointFromParam(lParam);
     switch (msg) {
     case WM_CREATE:

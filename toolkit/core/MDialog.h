@@ -45,6 +45,8 @@ public:
     // manager's bubble mode. False for a point with x or y 0 (no control
     // gave it) and for an empty text.
     bool SetAirBladderMsg(const std::wstring& text, Point point, int type);
+    // The window's drop shadow (see PaintManager::CreateShadow).
+    MShadow* CreateShadow() { return m_manager.CreateShadow(); }
     virtual void OnMinimize();
     virtual void OnMaximize();
     virtual void InitUI(const Rect&) {}

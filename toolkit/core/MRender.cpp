@@ -101,6 +101,61 @@ ImagePtr MRender::LoadImageFromFile(const std::wstring& path) {
     return image;
 }
 
+std::vector<MRender::AnimationFrame> MRender::LoadAnimationFromFile(const std::wstring& path) {
+    // Bounds for files that never come back to their first frame.
+    constexpr size_t kMaxFrames = 256;
+    constexpr int kLastFrameMs = 100;
+    std::vector<AnimationFrame> frames;
+    GError* error = nullptr;
+    GdkPixbufAnimation* animation =
+        gdk_pixbuf_animation_new_from_file(WideToUtf8(path).c_str(), &error);
+    if (error) {
+        g_error_free(error);
+    }
+    if (!animation) {
+        return frames;
+    }
+    if (gdk_pixbuf_animation_is_static_image(animation)) {
+        if (ImagePtr image = SurfaceFromPixbuf(gdk_pixbuf_animation_get_static_image(animation))) {
+            frames.push_back({std::move(image), 0});
+        }
+        g_object_unref(animation);
+        return frames;
+    }
+    // The frame iterator of gdk-pixbuf still takes its times as GTimeVal.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GTimeVal time{0, 0};
+    GdkPixbufAnimationIter* iter = gdk_pixbuf_animation_get_iter(animation, &time);
+    std::vector<guint8> first;
+    while (frames.size() < kMaxFrames) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_animation_iter_get_pixbuf(iter);
+        const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+        const gsize bytes = gdk_pixbuf_get_byte_length(pixbuf);
+        if (!frames.empty() && bytes == first.size() &&
+            std::memcmp(pixels, first.data(), bytes) == 0) {
+            break; // round to the start
+        }
+        if (frames.empty()) {
+            first.assign(pixels, pixels + bytes);
+        }
+        const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter);
+        ImagePtr image = SurfaceFromPixbuf(pixbuf);
+        if (!image) {
+            break;
+        }
+        frames.push_back({std::move(image), delay > 0 ? delay : kLastFrameMs});
+        if (delay <= 0) {
+            break; // a frame that stays for good ends the animation
+        }
+        g_time_val_add(&time, static_cast<glong>(delay) * 1000);
+        gdk_pixbuf_animation_iter_advance(iter, &time);
+    }
+    g_object_unref(iter);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_object_unref(animation);
+    return frames;
+}
+
 ImagePtr MRender::LoadImageFromMemory(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         return nullptr;

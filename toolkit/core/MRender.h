@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace VellumUI {
 
@@ -47,6 +48,14 @@ public:
     // An image of the program's (fromProgram) or the toolkit's resources.
     static ImagePtr LoadImageFromIDResource(unsigned id, const std::wstring& type,
                                             bool fromProgram);
+
+    // Every frame of an animated image (GIF) as drawn at its time, with how
+    // long it shows; a still image is one frame. Empty on failure.
+    struct AnimationFrame {
+        ImagePtr image;
+        int delayMs = 0;
+    };
+    static std::vector<AnimationFrame> LoadAnimationFromFile(const std::wstring& path);
 
     // The icon the desktop associates with the file; null without one.
     static ImagePtr LoadIconFromFile(const std::wstring& path);

@@ -7,6 +7,7 @@
 #include "toolkit/core/MAirBladder.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/core/MRender.h"
+#include "toolkit/core/MShadow.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/Resources.h"
 #include "toolkit/platform/Messages.h"
@@ -103,6 +104,7 @@ void PaintManager::DestroyData() {
     ClearTempFont();
     m_hover = m_focus = m_dragPending = m_tooltipOwner = m_caretObject = nullptr;
     m_bubble.reset();
+    m_shadow.reset();
     {
         std::lock_guard guard(m_tickLock);
         m_tickControls.clear();
@@ -701,6 +703,16 @@ void PaintManager::ShowAirBladder(bool show, int type) {
     if (type != MAirBladder::kTypeSticky) {
         m_bubble->SetTimer(MAirBladder::kHideTimerId, MAirBladder::kHideAfterMs);
     }
+}
+
+MShadow* PaintManager::CreateShadow() {
+    if (!m_shadow && GetPlatform()->IsWindow(m_hwnd)) {
+        auto shadow = std::make_unique<MShadow>();
+        if (shadow->Create(m_hwnd)) {
+            m_shadow = std::move(shadow);
+        }
+    }
+    return m_shadow.get();
 }
 
 } // namespace VellumUI

@@ -31,6 +31,7 @@ namespace VellumUI {
 
 class MWindow;
 class MAirBladder;
+class MShadow;
 
 // One loaded skin image, shared by all controls of the window that name it.
 // An image of N frames is a horizontal strip of N equal cells.
@@ -200,6 +201,11 @@ public:
     MAirBladder* GetAirBladder() const { return m_bubble.get(); }
     void SetAirBladderMode(int mode) { m_bubbleMode = mode; }
     int GetAirBladderMode() const { return m_bubbleMode; }
+    // The window's drop shadow, made on the first call (null without a
+    // window) and ended with the window; the window's procedure hands it
+    // its messages.
+    MShadow* CreateShadow();
+    MShadow* GetShadow() const { return m_shadow.get(); }
 
     void SetCursor(CursorKind cursor);
     // Counts the pictures painted, for tests and diagnostics.
@@ -302,6 +308,7 @@ private:
     // Bubble.
     std::unique_ptr<MAirBladder> m_bubble;
     int m_bubbleMode = 3;
+    std::unique_ptr<MShadow> m_shadow;
 
     // Caret.
     Rect m_caretRect;
