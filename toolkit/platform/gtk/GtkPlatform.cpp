@@ -1,7 +1,9 @@
 #include "toolkit/platform/gtk/GtkPlatform.h"
 
+#include "toolkit/platform/CairoHandles.h"
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/Utf.h"
+#include "toolkit/platform/gtk/GObjectRef.h"
 #include "toolkit/platform/gtk/GtkServices.h"
 
 #include <cairo.h>
@@ -20,7 +22,7 @@ struct GtkNativeWindow {
     HWND hwnd = kNoWindow;
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
-    cairo_surface_t* front = nullptr;
+    CairoSurfacePtr front;
     // The last press, for double-clicks and the caption drag.
     guint lastButton = 0;
     guint32 lastTime = 0;
@@ -98,7 +100,7 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
             cairo_set_source_rgb(cr, 0, 0, 0);
             cairo_paint(cr);
         }
-        cairo_set_source_surface(cr, n->front, 0, 0);
+        cairo_set_source_surface(cr, n->front.get(), 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
     }
@@ -307,9 +309,6 @@ std::unique_ptr<Platform> GtkPlatform::Create() {
 
 GtkPlatform::~GtkPlatform() {
     for (auto& [hwnd, n] : m_native) {
-        if (n->front) {
-            cairo_surface_destroy(n->front);
-        }
         gtk_widget_destroy(n->window);
     }
 }
@@ -426,9 +425,6 @@ void GtkPlatform::NativeDestroy(HWND hwnd) {
     g_signal_handlers_disconnect_matched(n->window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, n);
     g_signal_handlers_disconnect_matched(n->fixed, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, n);
     gtk_widget_destroy(n->window);
-    if (n->front) {
-        cairo_surface_destroy(n->front);
-    }
     m_native.erase(it);
 }
 
@@ -538,22 +534,19 @@ void GtkPlatform::PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect
     }
     const int width = cairo_image_surface_get_width(picture);
     const int height = cairo_image_surface_get_height(picture);
-    if (!n->front || cairo_image_surface_get_width(n->front) != width ||
-        cairo_image_surface_get_height(n->front) != height) {
-        if (n->front) {
-            cairo_surface_destroy(n->front);
-        }
-        n->front = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (!n->front || cairo_image_surface_get_width(n->front.get()) != width ||
+        cairo_image_surface_get_height(n->front.get()) != height) {
+        n->front.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     }
     const Rect area = layered ? Rect{0, 0, width, height} : rect.Intersect({0, 0, width, height});
     n->layered = layered;
-    cairo_t* cr = cairo_create(n->front);
+    const CairoContextPtr context(cairo_create(n->front.get()));
+    cairo_t* cr = context.get();
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
     cairo_clip(cr);
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_paint(cr);
-    cairo_destroy(cr);
     gtk_widget_queue_draw_area(n->fixed, area.left, area.top, area.Width(), area.Height());
 }
 
@@ -583,12 +576,12 @@ bool GtkPlatform::SetWindowIcon(HWND hwnd, const std::uint8_t* argb, int width, 
     if (!n || !argb || width <= 0 || height <= 0 || stride < width * 4) {
         return false;
     }
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-    if (!pixbuf) {
+    const GObjectRef<GdkPixbuf> icon(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+    if (!icon) {
         return false;
     }
-    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    const int rowstride = gdk_pixbuf_get_rowstride(pixbuf);
+    guchar* pixels = gdk_pixbuf_get_pixels(icon.get());
+    const int rowstride = gdk_pixbuf_get_rowstride(icon.get());
     for (int y = 0; y < height; ++y) {
         const auto* src =
             reinterpret_cast<const std::uint32_t*>(argb + static_cast<size_t>(y) * stride);
@@ -606,8 +599,7 @@ bool GtkPlatform::SetWindowIcon(HWND hwnd, const std::uint8_t* argb, int width, 
             dst[x * 4 + 3] = static_cast<guchar>(a);
         }
     }
-    gtk_window_set_icon(GTK_WINDOW(n->window), pixbuf);
-    g_object_unref(pixbuf);
+    gtk_window_set_icon(GTK_WINDOW(n->window), icon.get());
     return true;
 }
 
@@ -618,12 +610,9 @@ void GtkPlatform::SetCursor(HWND hwnd, CursorKind cursor) {
     }
     static const char* const kNames[] = {"default",   "wait",    "crosshair", "ew-resize",
                                          "ns-resize", "pointer", "help"};
-    GdkCursor* c =
-        gdk_cursor_new_from_name(gdk_display_get_default(), kNames[static_cast<int>(cursor)]);
-    gdk_window_set_cursor(gtk_widget_get_window(n->window), c);
-    if (c) {
-        g_object_unref(c);
-    }
+    const GObjectRef<GdkCursor> c(
+        gdk_cursor_new_from_name(gdk_display_get_default(), kNames[static_cast<int>(cursor)]));
+    gdk_window_set_cursor(gtk_widget_get_window(n->window), c.get());
 }
 
 void GtkPlatform::BeginCaptionDrag(HWND hwnd) {
@@ -666,14 +655,18 @@ unsigned GtkPlatform::GetCaretBlinkTime() const {
 
 IconPixels GtkPlatform::GetFileIcon(const std::wstring& path, int size) {
     IconPixels out;
-    GFile* file = g_file_new_for_path(WideToUtf8(path).c_str());
-    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON,
-                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-    GIcon* icon = info ? g_file_info_get_icon(info) : nullptr;
-    GtkIconInfo* found = icon ? gtk_icon_theme_lookup_by_gicon(gtk_icon_theme_get_default(), icon,
-                                                               size, GTK_ICON_LOOKUP_FORCE_SIZE)
-                              : nullptr;
-    GdkPixbuf* pixbuf = found ? gtk_icon_info_load_icon(found, nullptr) : nullptr;
+    const GObjectRef<GFile> file(g_file_new_for_path(WideToUtf8(path).c_str()));
+    const GObjectRef<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_ICON,
+                                                       G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    // The icon belongs to the file information.
+    GIcon* icon = info ? g_file_info_get_icon(info.get()) : nullptr;
+    const GObjectRef<GtkIconInfo> found(
+        icon ? gtk_icon_theme_lookup_by_gicon(gtk_icon_theme_get_default(), icon, size,
+                                              GTK_ICON_LOOKUP_FORCE_SIZE)
+             : nullptr);
+    const GObjectRef<GdkPixbuf> loaded(found ? gtk_icon_info_load_icon(found.get(), nullptr)
+                                             : nullptr);
+    GdkPixbuf* pixbuf = loaded.get();
     if (pixbuf && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
         gdk_pixbuf_get_n_channels(pixbuf) >= 3) {
         out.width = gdk_pixbuf_get_width(pixbuf);
@@ -692,26 +685,16 @@ IconPixels GtkPlatform::GetFileIcon(const std::wstring& path, int size) {
             }
         }
     }
-    if (pixbuf) {
-        g_object_unref(pixbuf);
-    }
-    if (found) {
-        g_object_unref(found);
-    }
-    if (info) {
-        g_object_unref(info);
-    }
-    g_object_unref(file);
     return out;
 }
 
 std::wstring GtkPlatform::ShowFileDialog(HWND owner, const FileDialogRequest& request) {
     GtkNativeWindow* parent = Find(owner);
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+    const GObjectRef<GtkFileChooserNative> chooser(gtk_file_chooser_native_new(
         WideToUtf8(request.title).c_str(), parent ? GTK_WINDOW(parent->window) : nullptr,
         request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-        request.save ? "_Save" : "_Open", "_Cancel");
-    GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+        request.save ? "_Save" : "_Open", "_Cancel"));
+    GtkFileChooser* files = GTK_FILE_CHOOSER(chooser.get());
     for (const auto& [label, pattern] : request.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, WideToUtf8(label).c_str());
@@ -725,13 +708,11 @@ std::wstring GtkPlatform::ShowFileDialog(HWND owner, const FileDialogRequest& re
         }
     }
     std::wstring chosen;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-        if (gchar* name = gtk_file_chooser_get_filename(files)) {
-            chosen = Utf8ToWide(name);
-            g_free(name);
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser.get())) == GTK_RESPONSE_ACCEPT) {
+        if (const GCharPtr name{gtk_file_chooser_get_filename(files)}) {
+            chosen = Utf8ToWide(name.get());
         }
     }
-    g_object_unref(chooser);
     if (request.save && !chosen.empty() && !request.defaultExtension.empty()) {
         const size_t slash = chosen.rfind(L'/');
         const size_t dot = chosen.rfind(L'.');
@@ -755,24 +736,20 @@ bool GtkPlatform::CaptureScreen(const Rect& rect, const std::string& path) const
     if (!root || rect.IsEmpty()) {
         return false;
     }
-    GdkPixbuf* shot =
-        gdk_pixbuf_get_from_window(root, rect.left, rect.top, rect.Width(), rect.Height());
+    const GObjectRef<GdkPixbuf> shot(
+        gdk_pixbuf_get_from_window(root, rect.left, rect.top, rect.Width(), rect.Height()));
     if (!shot) {
         return false;
     }
-    const gboolean saved = gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-    return saved;
+    return gdk_pixbuf_save(shot.get(), path.c_str(), "png", nullptr, nullptr);
 }
 
 std::wstring GtkPlatform::GetClipboardText() {
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    const GCharPtr text{gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD))};
     if (!text) {
         return {};
     }
-    std::wstring wide = Utf8ToWide(text);
-    g_free(text);
-    return wide;
+    return Utf8ToWide(text.get());
 }
 
 } // namespace VellumUI

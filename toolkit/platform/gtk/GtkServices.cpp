@@ -2,6 +2,7 @@
 
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/Utf.h"
+#include "toolkit/platform/gtk/GObjectRef.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,9 +31,9 @@ public:
         m_entry = gtk_entry_new();
         // The window may go first; then the widget is gone with it.
         g_object_add_weak_pointer(G_OBJECT(m_entry), reinterpret_cast<gpointer*>(&m_entry));
-        m_css = gtk_css_provider_new();
+        m_css = GObjectRef<GtkCssProvider>(gtk_css_provider_new());
         gtk_style_context_add_provider(gtk_widget_get_style_context(m_entry),
-                                       GTK_STYLE_PROVIDER(m_css),
+                                       GTK_STYLE_PROVIDER(m_css.get()),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         gtk_fixed_put(GTK_FIXED(m_fixed), m_entry, 0, 0);
         gtk_widget_set_no_show_all(m_entry, TRUE);
@@ -49,7 +50,6 @@ public:
             g_object_remove_weak_pointer(G_OBJECT(m_entry), reinterpret_cast<gpointer*>(&m_entry));
             gtk_widget_destroy(m_entry);
         }
-        g_object_unref(m_css);
     }
 
     void SetStyle(const Style& style) override {
@@ -81,7 +81,7 @@ public:
             css += " background: " + CssColour(style.backColor) + ";";
         }
         css += " }";
-        gtk_css_provider_load_from_data(m_css, css.c_str(), -1, nullptr);
+        gtk_css_provider_load_from_data(m_css.get(), css.c_str(), -1, nullptr);
     }
 
     void SetRect(const Rect& r) override {
@@ -170,7 +170,7 @@ private:
 
     GtkWidget* m_fixed;
     GtkWidget* m_entry = nullptr;
-    GtkCssProvider* m_css = nullptr;
+    GObjectRef<GtkCssProvider> m_css;
     Style m_style;
     Listener m_listener;
 };
@@ -186,16 +186,16 @@ public:
         gtk_label_set_line_wrap(GTK_LABEL(m_label), TRUE);
         gtk_container_add(GTK_CONTAINER(m_window), m_label);
         gtk_widget_show(m_label);
-        GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css,
+        const GObjectRef<GtkCssProvider> css(gtk_css_provider_new());
+        gtk_css_provider_load_from_data(css.get(),
                                         "window { background: white; border: 1px solid #767676; } "
                                         "label { padding: 2px 4px; color: black; }",
                                         -1, nullptr);
         for (GtkWidget* w : {m_window, m_label}) {
-            gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(css),
+            gtk_style_context_add_provider(gtk_widget_get_style_context(w),
+                                           GTK_STYLE_PROVIDER(css.get()),
                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         }
-        g_object_unref(css);
     }
 
     ~GtkTooltip() override {

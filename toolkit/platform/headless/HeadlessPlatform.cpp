@@ -1,5 +1,6 @@
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 
+#include "toolkit/platform/CairoHandles.h"
 #include "toolkit/platform/Messages.h"
 
 #include <algorithm>
@@ -20,12 +21,10 @@ constexpr std::chrono::milliseconds kMaxStep{1};
 
 HeadlessPlatform::HeadlessPlatform() : m_now(Clock::now()) {}
 
-HeadlessPlatform::~HeadlessPlatform() {
-    for (auto& [h, n] : m_native) {
-        if (n.picture) {
-            cairo_surface_destroy(n.picture);
-        }
-    }
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+void HeadlessPlatform::Native::PictureRelease::operator()(cairo_surface_t* surface) const noexcept {
+    cairo_surface_destroy(surface);
 }
 
 WindowSystem::TimePoint HeadlessPlatform::Now() const {
@@ -62,9 +61,6 @@ bool HeadlessPlatform::NativeCreate(HWND hwnd, const WindowParams&) {
 void HeadlessPlatform::NativeDestroy(HWND hwnd) {
     auto it = m_native.find(hwnd);
     if (it != m_native.end()) {
-        if (it->second.picture) {
-            cairo_surface_destroy(it->second.picture);
-        }
         m_native.erase(it);
     }
 }
@@ -89,21 +85,18 @@ void HeadlessPlatform::PresentPicture(HWND hwnd, cairo_surface_t* picture, const
     Native& n = it->second;
     const int width = cairo_image_surface_get_width(picture);
     const int height = cairo_image_surface_get_height(picture);
-    if (!n.picture || cairo_image_surface_get_width(n.picture) != width ||
-        cairo_image_surface_get_height(n.picture) != height) {
-        if (n.picture) {
-            cairo_surface_destroy(n.picture);
-        }
-        n.picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (!n.picture || cairo_image_surface_get_width(n.picture.get()) != width ||
+        cairo_image_surface_get_height(n.picture.get()) != height) {
+        n.picture.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     }
     const Rect area = layered ? Rect{0, 0, width, height} : rect.Intersect({0, 0, width, height});
-    cairo_t* cr = cairo_create(n.picture);
+    const CairoContextPtr context(cairo_create(n.picture.get()));
+    cairo_t* cr = context.get();
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
     cairo_clip(cr);
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_paint(cr);
-    cairo_destroy(cr);
     ++n.presents;
 }
 
@@ -317,7 +310,7 @@ void HeadlessPlatform::PressCloseButton(HWND hwnd) {
 
 cairo_surface_t* HeadlessPlatform::GetPicture(HWND hwnd) const {
     auto it = m_native.find(hwnd);
-    return it == m_native.end() ? nullptr : it->second.picture;
+    return it == m_native.end() ? nullptr : it->second.picture.get();
 }
 
 std::uint32_t HeadlessPlatform::PixelAt(HWND hwnd, int x, int y) const {

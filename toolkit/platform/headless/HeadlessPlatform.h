@@ -18,6 +18,7 @@
 #include "toolkit/platform/WindowSystem.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace VellumUI {
@@ -115,7 +116,11 @@ protected:
 
 private:
     struct Native {
-        cairo_surface_t* picture = nullptr;
+        // Released through the .cpp, which holds the Cairo header.
+        struct PictureRelease {
+            void operator()(cairo_surface_t* surface) const noexcept;
+        };
+        std::unique_ptr<cairo_surface_t, PictureRelease> picture;
         int drags = 0;
         int presents = 0;
         CursorKind cursor = CursorKind::Arrow;
