@@ -7,6 +7,8 @@
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/VHidev.h"
 #include "app/softkeys/tests/SoftKeysRig.h"
+#include "app/storage/KeyboardDB.h"
+#include "tools/testing/TestEnvironment.h"
 
 namespace {
 
@@ -179,10 +181,12 @@ TEST_F(VHidevEvents, ShortcutPressesInOrderAndReleasesInReverse) {
 TEST_F(VHidevEvents, MacroRepeatsWithReleaseAfterEachRound) {
     // 'A' held over the end of the macro, released by ReleaseAll; a zero
     // delay still pauses 5 ms; the volume key goes to the consumer report.
+    // A pause step naming 'A' waits and leaves 'A' held.
     const std::vector<MacroRecordInfo> records = {
         {0, 4, kMacroRecordPress, 0, 'A', 0, L""},
         {0, 4, kMacroRecordPress, 1, 0xAF, 20, L""}, // volume up
         {0, 4, kMacroRecordRelease, 2, 0xAF, 7, L""},
+        {0, 4, 1, 3, 'A', 30, L""},
     };
     const InputEvents round =
         Join({Press(KEY_A), Press(KEY_VOLUMEUP), Release(KEY_VOLUMEUP), Release(KEY_A)});
@@ -192,8 +196,8 @@ TEST_F(VHidevEvents, MacroRepeatsWithReleaseAfterEachRound) {
         std::vector<int> pauses;
     } cases[] = {
         {0, {}, {}},
-        {1, round, {5, 20, 7}},
-        {3, Join({round, round, round}), {5, 20, 7, 5, 20, 7, 5, 20, 7}},
+        {1, round, {5, 20, 7, 30}},
+        {3, Join({round, round, round}), {5, 20, 7, 30, 5, 20, 7, 30, 5, 20, 7, 30}},
     };
     for (const auto& c : cases) {
         clock.ClearPauses();
@@ -204,6 +208,33 @@ TEST_F(VHidevEvents, MacroRepeatsWithReleaseAfterEachRound) {
     device->Close();
     device->SetAvailable(false);
     EXPECT_FALSE(vhid.PlayMacroRecords(1, records));
+}
+
+TEST_F(VHidevEvents, MacroFromTheDatabase) {
+    QuillonTesting::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "db");
+    KeyboardDB db;
+    ASSERT_TRUE(db.OpenForKeyboard(dir.Path(), L"Q400"));
+    MacroInfo header;
+    header.name = L"m";
+    header.play_times = 2;
+    const int id = db.AddMacroFull(header);
+    ASSERT_GT(id, 0);
+    for (const auto& [type, index] : {std::pair{kMacroRecordPress, 0}, {kMacroRecordRelease, 1}}) {
+        MacroRecordInfo record;
+        record.macro_id = id;
+        record.type = type;
+        record.record_index = index;
+        record.value = 'Z';
+        record.delay_time = 12;
+        ASSERT_GT(db.AddMacroRecord(record), 0);
+    }
+    ASSERT_TRUE(vhid.PlayMacro(id, db));
+    EXPECT_EQ(device->TakeEvents(),
+              Join({Press(KEY_Z), Release(KEY_Z), Press(KEY_Z), Release(KEY_Z)}));
+    EXPECT_EQ(clock.Pauses(), (std::vector<int>{12, 12, 12, 12}));
+    EXPECT_FALSE(vhid.PlayMacro(id + 1, db)); // no such macro
+    EXPECT_TRUE(device->Events().empty());
 }
 
 } // namespace
