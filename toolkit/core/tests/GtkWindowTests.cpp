@@ -2,6 +2,7 @@
 // a click sent with xdotool, a screenshot compared with the headless
 // rendering of the same window, and the idle cost of a shown window. Exits
 // with 77 (skipped) when Xvfb or xdotool is missing.
+#include "toolkit/core/MenuWnd.h"
 #include "toolkit/core/tests/TestControls.h"
 
 #include "toolkit/platform/gtk/GtkPlatform.h"
@@ -302,6 +303,49 @@ TEST(GtkWindow, HostedEntryTakesTypedTextAndReportsChanges) {
         EXPECT_GE(changes, 7);
         // Keys typed into the entry are not the dialog's.
         EXPECT_TRUE(dialog.notifications.empty());
+    }
+    Platform::Install(nullptr);
+}
+
+TEST(GtkWindow, AMenuOpensOverItsWindowAndAClickOnAnItemReachesTheOwner) {
+    GtkPlatform* gtk = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartGtk(gtk));
+    constexpr UINT kMenuMessage = 1825;
+    {
+        struct Owner : TestDialog {
+            std::vector<LPARAM> chosen;
+            LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+                if (msg == kMenuMessage) {
+                    chosen.push_back(lParam);
+                    return 0;
+                }
+                return TestDialog::OnWindowMessage(msg, wParam, lParam);
+            }
+        } dialog;
+        BuildWindow(dialog);
+        RunLoop(*gtk, dialog, 300, [] { return false; });
+        const Rect at = dialog.GetWindowRect();
+        MenuWnd* menu = MenuWnd::New(&dialog);
+        ASSERT_TRUE(menu->Create(dialog.GetSafeHwnd(), {at.left + 40, at.top + 40}, kMenuMessage));
+        menu->AddMenu(L"Copy", 101, -1);
+        menu->AddMenu(L"Paste", 102, -1);
+        menu->ShowWindow(SW_SHOW);
+        const HWND menuHwnd = menu->GetSafeHwnd();
+        RunLoop(*gtk, dialog, 500, [] { return false; });
+        const Rect shown = gtk->GetWindowRect(menuHwnd);
+        EXPECT_EQ(shown.Height(), 6 + 2 * 35 + 6);
+
+        // The middle of the second item.
+        const int x = shown.left + 100, y = shown.top + 6 + 35 + 17;
+        ASSERT_EQ(
+            RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}),
+            0);
+        RunLoop(*gtk, dialog, 3000, [&] { return !dialog.chosen.empty(); });
+        ASSERT_EQ(dialog.chosen.size(), 1u);
+        EXPECT_EQ(dialog.chosen[0], 102);
+        RunLoop(*gtk, dialog, 300, [&] { return !gtk->IsWindow(menuHwnd); });
+        EXPECT_FALSE(gtk->IsWindow(menuHwnd));
+        EXPECT_TRUE(dialog.With(kNotifyClick).empty()); // the blocks below saw nothing
     }
     Platform::Install(nullptr);
 }
