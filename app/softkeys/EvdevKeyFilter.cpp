@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "app/device/Clock.h"
 #include "app/softkeys/EvdevRouter.h"
 
 namespace Quillon {
@@ -18,6 +19,10 @@ namespace Quillon {
 namespace {
 
 constexpr std::int64_t kUsPerSecond = 1000000;
+
+std::int64_t SteadyMicroseconds() {
+    return SystemClock().NowUs();
+}
 
 } // namespace
 
@@ -158,10 +163,12 @@ void EvdevKeyFilter::StopReader() {
     }
     for (auto& input : m_inputs) {
         if (input->grabbed) {
+            // Keys held now are released to the system by the keyboard
+            // itself, not through us.
+            input->router.ReleaseHeld(SteadyMicroseconds());
             libevdev_grab(input->dev, LIBEVDEV_UNGRAB);
             input->grabbed = false;
         }
-        input->router.Reset();
     }
 }
 
@@ -199,6 +206,9 @@ void EvdevKeyFilter::ReadLoop() {
             Input& input = *m_inputs[i];
             if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 || !ReadInput(input)) {
                 // Unplugged: poll skips negative descriptors.
+                if (input.grabbed) {
+                    input.router.ReleaseHeld(SteadyMicroseconds());
+                }
                 input.gone = true;
                 fds[i].fd = -1;
             }

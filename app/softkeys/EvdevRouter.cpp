@@ -19,9 +19,10 @@ void EvdevRouter::Handle(const InputEvent& event, std::int64_t time_us) {
         }
         return;
     case EV_KEY:
-        if (event.value == kKeyRepeated) {
+        if (event.value == kKeyRepeated || event.code >= m_held.size()) {
             return;
         }
+        m_held.set(event.code, event.value != kKeyReleased);
         if (m_offer(KeyCodeFromEvdev(event.code), event.code, event.value != kKeyReleased,
                     time_us)) {
             return;
@@ -36,6 +37,16 @@ void EvdevRouter::Handle(const InputEvent& event, std::int64_t time_us) {
         break;
     }
     m_pending.push_back(event);
+}
+
+void EvdevRouter::ReleaseHeld(std::int64_t time_us) {
+    m_pending.clear();
+    for (std::size_t code = 0; code < m_held.size(); ++code) {
+        if (m_held.test(code)) {
+            Handle(KeyEvent(static_cast<int>(code), false), time_us);
+        }
+    }
+    Handle(SynReport(), time_us);
 }
 
 } // namespace Quillon

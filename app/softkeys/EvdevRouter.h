@@ -11,6 +11,7 @@
 // One per grabbed node, used on the key filter's reading thread only.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 
@@ -28,13 +29,17 @@ public:
     EvdevRouter(KeyOffer offer, VirtualDevice& passthrough);
 
     void Handle(const InputEvent& event, std::int64_t time_us);
-    // Forgets a half-gathered batch (the grab ended).
-    void Reset() { m_pending.clear(); }
+    // The node's events stop reaching us (unplugged, or the grab ends): a
+    // half-gathered batch is dropped and every key still held is released
+    // the way it was pressed, so nothing stays down on the virtual device or
+    // in an assignment.
+    void ReleaseHeld(std::int64_t time_us);
 
 private:
     KeyOffer m_offer;
     VirtualDevice& m_passthrough;
     InputEvents m_pending;
+    std::bitset<KEY_CNT> m_held;
 };
 
 } // namespace Quillon

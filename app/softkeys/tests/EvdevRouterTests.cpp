@@ -60,11 +60,22 @@ TEST_F(RouterTest, PassesReportsOnWholeAndWithholdsTheFilteredKeys) {
 TEST_F(RouterTest, DroppedEventsCutTheBatch) {
     Feed({KeyEvent(KEY_A, true), {EV_SYN, SYN_DROPPED, 0}, KeyEvent(KEY_B, true), SynReport()});
     EXPECT_EQ(device.Events(), (InputEvents{KeyEvent(KEY_B, true), SynReport()}));
-    router.Reset();
-    Feed({KeyEvent(KEY_C, false)});
-    router.Reset();
-    Feed({SynReport()});
-    EXPECT_EQ(device.Events().size(), 2u);
+}
+
+TEST_F(RouterTest, KeysHeldWhenTheNodeGoesAreReleased) {
+    Feed({KeyEvent(KEY_A, true), KeyEvent(KEY_F, true), KeyEvent(KEY_C, true), SynReport()});
+    Feed({KeyEvent(KEY_C, false), SynReport(), KeyEvent(KEY_D, true)}); // D's batch never ends
+    device.TakeEvents();
+    offered.clear();
+    router.ReleaseHeld(0);
+    // A passed through, released on the device; F withheld, released to the
+    // filter; C already up; D never reached the device.
+    EXPECT_EQ(device.Events(),
+              (InputEvents{KeyEvent(KEY_A, false), KeyEvent(KEY_D, false), SynReport()}));
+    EXPECT_EQ(offered, (std::vector<Offered>{
+                           {0x04, KEY_A, false}, {0x07, KEY_D, false}, {0x09, KEY_F, false}}));
+    router.ReleaseHeld(0);
+    EXPECT_EQ(device.Events().size(), 3u); // nothing is held any more
 }
 
 } // namespace
