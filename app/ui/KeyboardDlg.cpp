@@ -45,6 +45,7 @@ void KeyboardDlg::InitUI(const Rect&) {
     BuildAllControls(*this);
     auto& pages = m_state->pages;
     pages.Get<CaptionBar>().Build();
+    pages.Get<HomePage>().Build();
     pages.Get<KeyPage>().Build();
     pages.Get<LightPage>().Build();
     pages.Get<ConfigPage>().Build();

@@ -173,8 +173,15 @@ void MainHosts::CloseDialogsAndPopups() {
 }
 
 void MainHosts::SetStatusText(int ui_text_id) {
-    m_dlg.GetState().connected = ui_text_id == kTextConnected;
-    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<HomePage>().RefreshTexts(); });
+    const bool connected = ui_text_id == kTextConnected;
+    m_dlg.GetState().connected = connected;
+    // The state update has just chosen the mode, on this thread.
+    const int mode = connected ? m_workers.connection.GetConnectionMode() : -1;
+    m_dlg.PostToUi([this, mode] {
+        HomePage& home = m_dlg.GetState().pages.Get<HomePage>();
+        home.RefreshTexts();
+        home.ShowConnectionMode(DeviceConnection::kCommandDeviceType, mode);
+    });
 }
 
 void MainHosts::SetTabItemVisible(int item, bool visible) {

@@ -78,23 +78,19 @@ class HomePage : public PageBase {
 public:
     using PageBase::PageBase;
 
+    void Build();
     void RefreshTexts();
     // The device list's models and their connected marks.
     void AddDevice(const std::wstring& name, int vid, int pid, int deviceType, bool state);
     void ResetDeviceStates();
     void SetDeviceState(int deviceType, int state);
+    // The connection mode (0 cable, 1 receiver, 2 Bluetooth, -1 none) in the
+    // device list and the caption's icon.
+    void ShowConnectionMode(int deviceType, int mode);
     // Device type of the model selected in the list; 0 without one.
     int GetSelectedDeviceType() const;
 
     LRESULT OnDeviceSelect(const ControlEvent&);
-
-private:
-    struct Model {
-        std::wstring name;
-        int deviceType = 0;
-        int state = 0;
-    };
-    std::vector<Model> m_models;
 };
 
 // Profiles, key assignments and the key function picker.

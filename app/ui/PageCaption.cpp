@@ -11,6 +11,7 @@
 #include "app/ui/MainWorkers.h"
 #include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/MControlFont.h"
+#include "toolkit/device/CDeviceCtrl.h"
 #include "toolkit/platform/Messages.h"
 
 #include <array>
@@ -44,6 +45,12 @@ constexpr unsigned kTabBarId = 49;
 constexpr unsigned kTabBarBackgroundId = 48;
 constexpr unsigned kPageBackgroundId = 35;
 constexpr unsigned kHomeHeadingId = 55;
+constexpr unsigned kDeviceListId = 56;
+constexpr unsigned kModeIconId = 47;
+
+// Connection mode icons: cable, 2.4 GHz receiver, Bluetooth.
+constexpr std::array<const wchar_t*, 3> kModeIcons = {L"icon\\mode_usb.png", L"icon\\mode_24g.png",
+                                                      L"icon\\mode_bt.png"};
 
 // The tab bar: vertical, 80 x 80 items, the last one kept clear of the
 // bottom by its padding.
@@ -200,26 +207,46 @@ void HomePage::RefreshTexts() {
                  LoadUIText(m_dlg.GetState().connected ? kTextConnected : kTextNotConnected));
 }
 
-void HomePage::AddDevice(const std::wstring& name, int, int, int deviceType, bool state) {
-    m_models.push_back({name, deviceType, state ? 1 : 0});
+void HomePage::Build() {
+    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+        list->SetModeIcons(kModeIcons[0], kModeIcons[1], kModeIcons[2]);
+    }
+}
+
+void HomePage::AddDevice(const std::wstring& name, int vid, int pid, int deviceType, bool state) {
+    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+        list->AddDevice(name, vid, pid, deviceType, state);
+    }
 }
 
 void HomePage::ResetDeviceStates() {
-    for (Model& model : m_models) {
-        model.state = 0;
+    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+        list->ResetAllState();
     }
 }
 
 void HomePage::SetDeviceState(int deviceType, int state) {
-    for (Model& model : m_models) {
-        if (model.deviceType == deviceType) {
-            model.state = state;
+    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+        list->SetDeviceState(deviceType, state);
+    }
+}
+
+void HomePage::ShowConnectionMode(int deviceType, int mode) {
+    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+        list->SetDeviceMode(deviceType, mode);
+    }
+    if (auto* icon = ControlAs<MControlFont>(kModeIconId)) {
+        const bool known = mode >= 0 && mode < static_cast<int>(kModeIcons.size());
+        icon->SetVisible(known);
+        if (known) {
+            icon->SetImage(kModeIcons[mode], 1);
         }
     }
 }
 
 int HomePage::GetSelectedDeviceType() const {
-    return m_models.empty() ? 0 : m_models.front().deviceType;
+    auto* list = ControlAs<CDeviceCtrl>(kDeviceListId);
+    return list ? list->GetCurDeviceType() : 0;
 }
 
 LRESULT HomePage::OnDeviceSelect(const ControlEvent&) {

@@ -47,8 +47,8 @@ inline std::wstring TitleOf(VellumUI::MControl* control) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env.Set("QUILLON_SIMULATE", "unplugged");
         env.Unset("QUILLON_SIM_CONTROL");
+        env.Unset("QUILLON_SIM_LOG");
         auto platform = std::make_unique<VellumUI::HeadlessPlatform>();
         headless = platform.get();
         VellumUI::Platform::Install(std::move(platform));
@@ -56,16 +56,27 @@ protected:
         VellumUI::RegisterDeviceControls();
         RegisterStandIns();
         SetCurrentLanguage(kLanguageEnglish);
+        if (StartsUnplugged()) {
+            StartWindow("unplugged");
+        }
+    }
+    void TearDown() override {
+        StopWindow();
+        VellumUI::Platform::Install(nullptr);
+    }
+    // Fixtures that attach the simulated keyboard start the window later.
+    virtual bool StartsUnplugged() const { return true; }
+    void StartWindow(const std::string& simulate) {
+        env.Set("QUILLON_SIMULATE", simulate);
         dlg = std::make_unique<KeyboardDlg>();
         ASSERT_TRUE(dlg->CreateMainWindow());
         dlg->ShowWindow(VellumUI::SW_SHOW);
     }
-    void TearDown() override {
+    void StopWindow() {
         if (dlg) {
             dlg->DestroyWindow();
         }
         dlg.reset();
-        VellumUI::Platform::Install(nullptr);
     }
     void Pump() {
         headless->Pump([this](const VellumUI::Msg& m) { return dlg->PreTranslateMessage(m); });
