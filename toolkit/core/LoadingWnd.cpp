@@ -8,12 +8,6 @@
 
 namespace VellumUI {
 
-LoadingWnd::~LoadingWnd() {
-    if (IsWindow()) {
-        DestroyWindow();
-    }
-}
-
 bool LoadingWnd::CreateDlg(HWND owner, const Rect& rect) {
     if (MWindow::Create(owner, L"Loading Window", WS_POPUP, WS_EX_LAYERED, rect) == kNoWindow) {
         return false;
@@ -80,19 +74,12 @@ void LoadingWnd::Tick() {
         m_frame = (m_frame + 1) % GetFrameCount();
     }
     if (m_frame != before) {
-        GetPlatform()->InvalidateRect(m_hwnd, nullptr, false);
+        Redraw();
     }
 }
 
-void LoadingWnd::Paint() {
-    Platform* platform = GetPlatform();
-    platform->BeginPaint(m_hwnd);
-    const Rect client = GetClientRect();
-    Surface picture = Surface::CreateARGB32(client.Width(), client.Height());
-    if (!picture) {
-        return;
-    }
-    Context context(picture.Get());
+void LoadingWnd::DrawPicture(cairo_surface_t* picture, const Rect& client) {
+    Context context(picture);
     cairo_t* cr = context.Get();
     // The logo centred above the animation, the pair centred in the window.
     auto sizeOf = [](const ImagePtr& image) {
@@ -113,27 +100,14 @@ void LoadingWnd::Paint() {
         }
         y += size.cy;
     }
-    cairo_surface_flush(picture.Get());
-    platform->PresentPicture(m_hwnd, picture.Get(), client, true);
 }
 
 LRESULT LoadingWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT:
-        Paint();
+    if (msg == WM_TIMER && wParam == kAnimateTimerId) {
+        Tick();
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_TIMER:
-        if (wParam == kAnimateTimerId) {
-            Tick();
-            return 0;
-        }
-        break;
-    default:
-        break;
     }
-    return MWindow::OnWindowMessage(msg, wParam, lParam);
+    return MPictureWnd::OnWindowMessage(msg, wParam, lParam);
 }
 
 } // namespace VellumUI

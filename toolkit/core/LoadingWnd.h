@@ -5,20 +5,19 @@
 // object. UI thread only.
 #pragma once
 
+#include "toolkit/core/MPictureWnd.h"
 #include "toolkit/core/MRender.h"
-#include "toolkit/core/MWindow.h"
 
 #include <vector>
 
 namespace VellumUI {
 
-class LoadingWnd : public MWindow {
+class LoadingWnd : public MPictureWnd {
 public:
     static constexpr WPARAM kAnimateTimerId = 100;
     static constexpr unsigned kAnimateMs = 18;
 
     LoadingWnd() = default;
-    ~LoadingWnd() override;
 
     std::wstring GetWindowClassName() const override { return L"VellumLoading"; }
 
@@ -37,9 +36,11 @@ public:
 
     LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    void DrawPicture(cairo_surface_t* picture, const Rect& client) override;
+
 private:
     void Tick();
-    void Paint();
 
     std::vector<MRender::AnimationFrame> m_frames;
     ImagePtr m_logo;

@@ -22,12 +22,6 @@ constexpr int kTextTop = 10;
 
 } // namespace
 
-MAirBladder::~MAirBladder() {
-    if (IsWindow()) {
-        DestroyWindow();
-    }
-}
-
 bool MAirBladder::Create(HWND owner) {
     if (MWindow::Create(owner, L"AirBladder Window", WS_POPUP, WS_EX_TOPMOST | WS_EX_LAYERED, {}) ==
         kNoWindow) {
@@ -149,21 +143,11 @@ void MAirBladder::Fit() {
     const Rect r = FitRect(m_point, {width, lines * lineHeight}, m_mode);
     // An empty rect keeps the window where it was at no size.
     MoveWindow(r.IsEmpty() ? Rect{m_point.x, m_point.y, m_point.x, m_point.y} : r);
-    GetPlatform()->InvalidateRect(m_hwnd, nullptr, false);
+    Redraw();
 }
 
-void MAirBladder::Paint() {
-    Platform* platform = GetPlatform();
-    platform->BeginPaint(m_hwnd);
-    const Rect client = GetClientRect();
-    if (client.IsEmpty()) {
-        return;
-    }
-    Surface picture = Surface::CreateARGB32(client.Width(), client.Height());
-    if (!picture) {
-        return;
-    }
-    Context context(picture.Get());
+void MAirBladder::DrawPicture(cairo_surface_t* picture, const Rect& client) {
+    Context context(picture);
     cairo_t* cr = context.Get();
     const Rect inner{0, 0, client.right - 1, client.bottom - 1};
     if (cairo_surface_t* back = m_back.get()) {
@@ -180,28 +164,15 @@ void MAirBladder::Paint() {
     const unsigned format = m_centred ? DT_CENTER | DT_VCENTER : DT_LEFT;
     MRender::DrawTextW(cr, textRect, m_text, kTextColour, {m_fontFamily, kFontPixels, 0},
                        format | DT_NOPREFIX);
-    cairo_surface_flush(picture.Get());
-    platform->PresentPicture(m_hwnd, picture.Get(), client, true);
 }
 
 LRESULT MAirBladder::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT:
-        Paint();
+    if (msg == WM_TIMER && wParam == kHideTimerId) {
+        KillTimer(kHideTimerId);
+        ShowWindow(SW_HIDE);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_TIMER:
-        if (wParam == kHideTimerId) {
-            KillTimer(kHideTimerId);
-            ShowWindow(SW_HIDE);
-            return 0;
-        }
-        break;
-    default:
-        break;
     }
-    return MWindow::OnWindowMessage(msg, wParam, lParam);
+    return MPictureWnd::OnWindowMessage(msg, wParam, lParam);
 }
 
 } // namespace VellumUI

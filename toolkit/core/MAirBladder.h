@@ -9,14 +9,14 @@
 // kHideAfterMs. UI thread only.
 #pragma once
 
-#include "toolkit/core/MWindow.h"
+#include "toolkit/core/MPictureWnd.h"
 #include "toolkit/core/Surface.h"
 
 #include <string>
 
 namespace VellumUI {
 
-class MAirBladder : public MWindow {
+class MAirBladder : public MPictureWnd {
 public:
     static constexpr WPARAM kHideTimerId = 10;
     static constexpr unsigned kHideAfterMs = 5000;
@@ -28,7 +28,6 @@ public:
     static constexpr std::uint32_t kTextColour = 0xFE141414;
 
     MAirBladder() = default;
-    ~MAirBladder() override;
 
     std::wstring GetWindowClassName() const override { return L"VellumAirBladder"; }
 
@@ -60,9 +59,11 @@ public:
 
     LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    void DrawPicture(cairo_surface_t* picture, const Rect& client) override;
+
 private:
     void Fit();
-    void Paint();
 
     std::wstring m_text;
     Point m_point;

@@ -9,12 +9,6 @@
 
 namespace VellumUI {
 
-MShadow::~MShadow() {
-    if (IsWindow()) {
-        DestroyWindow();
-    }
-}
-
 bool MShadow::Create(HWND target) {
     Platform* platform = GetPlatform();
     if (!platform->IsWindow(target)) {
@@ -101,7 +95,7 @@ void MShadow::Follow() {
     }
     const Rect r = ShadowRectFor(platform->GetWindowRect(m_target));
     MoveWindow(r);
-    platform->InvalidateRect(m_hwnd, nullptr, false);
+    Redraw();
     if (!platform->IsWindowVisible(m_hwnd)) {
         ShowWindow(SW_SHOWNOACTIVATE);
     }
@@ -130,16 +124,9 @@ void MShadow::OnTargetMessage(UINT msg, WPARAM wParam, LPARAM) {
     }
 }
 
-void MShadow::Paint() {
-    Platform* platform = GetPlatform();
-    platform->BeginPaint(m_hwnd);
-    const Rect client = GetClientRect();
-    Surface picture = Surface::CreateARGB32(client.Width(), client.Height());
-    if (!picture) {
-        return;
-    }
+void MShadow::DrawPicture(cairo_surface_t* picture, const Rect& client) {
     if (m_image) {
-        Context context(picture.Get());
+        Context context(picture);
         const int w = cairo_image_surface_get_width(m_image.get());
         const int h = cairo_image_surface_get_height(m_image.get());
         MRender::DrawImageFrameMID(context.Get(), m_image.get(), client, 0, 0, w, h, m_corners.left,
@@ -149,9 +136,9 @@ void MShadow::Paint() {
         // falls off linearly over `sharpness` pixels around it.
         const Rect core = client.Inflate(-m_sharpness, -m_sharpness);
         const std::uint32_t argb = MRender::ArgbFromColorref(m_colour, 0xFF);
-        cairo_surface_flush(picture.Get());
-        unsigned char* data = cairo_image_surface_get_data(picture.Get());
-        const int stride = cairo_image_surface_get_stride(picture.Get());
+        cairo_surface_flush(picture);
+        unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
         for (int y = 0; y < client.bottom; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
             const int dy = std::max({core.top - y, y - (core.bottom - 1), 0});
@@ -169,20 +156,7 @@ void MShadow::Paint() {
                 row[x] = pixel;
             }
         }
-        cairo_surface_mark_dirty(picture.Get());
-    }
-    platform->PresentPicture(m_hwnd, picture.Get(), client, true);
-}
-
-LRESULT MShadow::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT:
-        Paint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return MWindow::OnWindowMessage(msg, wParam, lParam);
+        cairo_surface_mark_dirty(picture);
     }
 }
 

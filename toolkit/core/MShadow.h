@@ -6,12 +6,12 @@
 // image. Input that lands on the shadow is not the window's. UI thread only.
 #pragma once
 
-#include "toolkit/core/MWindow.h"
+#include "toolkit/core/MPictureWnd.h"
 #include "toolkit/core/Surface.h"
 
 namespace VellumUI {
 
-class MShadow : public MWindow {
+class MShadow : public MPictureWnd {
 public:
     static constexpr int kSizeLimit = 35;      // size -35 … 35
     static constexpr int kSharpnessLimit = 35; // 0 … 35
@@ -19,7 +19,6 @@ public:
     static constexpr int kOffsetLimit = 35;    // -35 … 35 each way
 
     MShadow() = default;
-    ~MShadow() override;
 
     std::wstring GetWindowClassName() const override { return L"VellumShadow"; }
 
@@ -45,11 +44,11 @@ public:
     // What the target's window procedure passes on.
     void OnTargetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
-    LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+protected:
+    void DrawPicture(cairo_surface_t* picture, const Rect& client) override;
 
 private:
     void Follow();
-    void Paint();
 
     HWND m_target = kNoWindow;
     int m_size = 0;
