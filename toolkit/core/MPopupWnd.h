@@ -34,6 +34,9 @@ public:
     // Reports to the parent as a control with id 0: a parent control's
     // OnMessage, any other parent's OnBaseMessage. 0 without a parent.
     LRESULT SendMessageToParent(unsigned code, WPARAM wParam, LPARAM lParam);
+    void SetScrollResID(unsigned vertical, unsigned horizontal) {
+        m_manager.SetScrollResID(vertical, horizontal);
+    }
     // Asks the window to close (posted, so a handler on the stack finishes
     // first).
     virtual void CloseWindow();

@@ -24,16 +24,18 @@ void MenuWnd::PostNcDestroy() {
 void MenuWnd::CloseWindow() {
     if (IsWindow()) {
         MPopupWnd::CloseWindow();
-        return;
+    } else if (!m_hadWindow) {
+        delete this;
     }
-    delete this;
+    // A window on its way out deletes the menu at its end.
 }
 
 bool MenuWnd::Create(HWND owner, Point point, UINT messageId) {
     m_messageId = messageId;
     m_chosen = false;
-    return MPopupWnd::Create(owner, {point.x, point.y, point.x + m_width, point.y + m_width},
-                             L"Menu Window");
+    m_hadWindow = MPopupWnd::Create(owner, {point.x, point.y, point.x + m_width, point.y + m_width},
+                                    L"Menu Window");
+    return m_hadWindow;
 }
 
 bool MenuWnd::Create(HWND owner, Point point, UINT messageId, unsigned backResourceId,

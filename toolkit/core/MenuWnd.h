@@ -72,7 +72,8 @@ public:
     // dropped, so one choice makes one message. Both return 1.
     LRESULT SendMessageToParent(unsigned id, unsigned code, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(unsigned id, unsigned code, WPARAM wParam, LPARAM lParam) override;
-    // Without a window (Create failed or never ran) the menu ends at once.
+    // Without a window (Create failed or never ran) the menu ends at once;
+    // a window already on its way out ends it by itself.
     void CloseWindow() override;
 
     // MDialog / MWindow.
@@ -105,6 +106,8 @@ protected:
     UINT m_messageId = 0;
     // Set by the first chosen item: the menu is on its way out.
     bool m_chosen = false;
+    // From a successful Create on, the window's end deletes the menu.
+    bool m_hadWindow = false;
     std::wstring m_fontFace;
     int m_fontPixels;
     int m_fontStyle = 0;

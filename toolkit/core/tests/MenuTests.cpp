@@ -331,12 +331,25 @@ TEST_F(MenuTest, ACheckedItemRestsOnThePressedCellAndReportsItsNewCheck) {
     }
 }
 
+// A menu whose window cannot be made (no class name to register).
+class NamelessMenu : public TestMenu {
+public:
+    using TestMenu::TestMenu;
+    std::wstring GetWindowClassName() const override { return {}; }
+};
+
 TEST_F(MenuTest, AMenuWithoutAWindowEndsOnCloseWindow) {
     deleted = false;
     menu = MenuWnd::New<TestMenu>(dialog.get(), &deleted);
     menu->AddMenu(L"Never shown", kCopy, -1);
     EXPECT_FALSE(menu->IsWindow());
     menu->CloseWindow();
+    EXPECT_TRUE(deleted);
+
+    deleted = false;
+    MenuWnd* failed = MenuWnd::New<NamelessMenu>(dialog.get(), &deleted);
+    EXPECT_FALSE(failed->Create(hwnd, kMenuAt, kMenuMessage));
+    failed->CloseWindow();
     EXPECT_TRUE(deleted);
 }
 
