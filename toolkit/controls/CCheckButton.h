@@ -82,6 +82,11 @@ public:
     bool ResetGroupCheck();
     void SetVisibleBorder(bool on);
     int GetState() const { return m_state; }
+    // Shows a visual state without input, for galleries and previews.
+    void SetVisualState(int state) {
+        m_state = state;
+        UpdateControl(false);
+    }
 
     void SetControlEnabled(bool enabled) override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;

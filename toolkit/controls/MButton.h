@@ -21,6 +21,8 @@ public:
     // The icon strip, straight from the skin folder; true when loaded.
     bool SetIconImage(const std::wstring& file, int frames);
     int GetState() const { return m_state; }
+    // Shows a visual state without input, for galleries and previews.
+    void SetVisualState(int state) { SetState(state); }
 
     void SetControlEnabled(bool enabled) override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;

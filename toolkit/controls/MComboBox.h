@@ -148,6 +148,8 @@ public:
     void SetShowModeMID(int left, int top, int right, int bottom);
     const Rect& GetTextRect() const { return m_textRect; }
     int GetState() const { return m_state; }
+    // Shows a visual state without input, for galleries and previews.
+    void SetVisualState(int state) { SetState(state); }
     bool IsPopupOpen() const { return m_popupOpen; }
     CComboBoxWnd* GetPopup() const { return m_popup.get(); }
 

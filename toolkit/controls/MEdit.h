@@ -29,7 +29,9 @@ enum EditNotify : unsigned {
 class MEdit : public MControlFont {
 public:
     static constexpr int kDefaultLimit = 120;
-    static constexpr wchar_t kDefaultPasswordChar = 0xA1F1;
+    // A black circle: what the code 0xA1F1 the edit box was first given
+    // stands for in the double-byte Chinese code page.
+    static constexpr wchar_t kDefaultPasswordChar = 0x25CF;
     // 0x00BBGGRR: red 6, green 24, blue 53.
     static constexpr std::uint32_t kDefaultBackColour = 0x351806;
     // The back colour that leaves the native entry its own colours.
@@ -86,6 +88,8 @@ public:
     bool IsEditShown() const;
     bool IsEditFocused() const;
     int GetState() const { return m_state; }
+    // Shows a visual state without input, for galleries and previews.
+    void SetVisualState(int state) { SetState(state, false); }
     // The hosted entry, null before the first edit.
     TextEntry* GetEntry() const { return m_entry.get(); }
 

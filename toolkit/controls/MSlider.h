@@ -33,6 +33,11 @@ public:
     void MoveThumbPos(Point p);
     const Rect& GetThumbRect() const { return m_thumb; }
     int GetThumbState() const { return m_thumbState; }
+    // Shows the thumb hovered (1) or not (0) without input, for galleries.
+    void SetThumbState(int state) {
+        m_thumbState = state;
+        UpdateControl(true);
+    }
     // The track span the thumb travels: width − thumb width.
     int GetSpan() const { return m_rect.Width() - m_thumbWidth; }
 

@@ -1,0 +1,109 @@
+// vellum_gallery: shows every control of the toolkit on one window.
+//   vellum_gallery                     the window, until it is closed
+//   vellum_gallery --quit-after MS     closes itself after MS milliseconds
+//   vellum_gallery --screenshot FILE   renders without a display to a PNG
+// Exit code 0 on success, 1 when the window or the picture cannot be made,
+// 2 for a bad command line.
+#include "toolkit/gallery/Gallery.h"
+
+#include "toolkit/core/Manager.h"
+#include "toolkit/platform/Messages.h"
+#include "toolkit/platform/headless/HeadlessPlatform.h"
+#include "toolkit/platform/select/PlatformSelect.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace VellumUI;
+
+// Virtual time for the first frame to be painted headless.
+constexpr int kFirstFrameMs = 50;
+// The stop timer of --quit-after.
+constexpr WPARAM kQuitTimer = 4001;
+
+int Usage() {
+    std::fprintf(stderr, "usage: vellum_gallery [--screenshot FILE | --quit-after MS]\n");
+    return 2;
+}
+
+int Screenshot(const std::string& file) {
+    auto owned = std::make_unique<HeadlessPlatform>();
+    HeadlessPlatform* headless = owned.get();
+    Platform::Install(std::move(owned));
+    int code = 1;
+    {
+        Gallery::GalleryDialog dialog;
+        if (dialog.CreateGallery(0, 0)) {
+            dialog.ShowWindow(SW_SHOW);
+            headless->RunFor(kFirstFrameMs);
+            code = headless->SavePng(dialog.GetSafeHwnd(), file) ? 0 : 1;
+        }
+    }
+    Platform::Install(nullptr);
+    if (code != 0) {
+        std::fprintf(stderr, "vellum_gallery: cannot write %s\n", file.c_str());
+    }
+    return code;
+}
+
+// Closes the gallery when its stop timer fires.
+class TimedGallery : public Gallery::GalleryDialog {
+public:
+    LRESULT OnTimer(WPARAM id) override {
+        if (id == kQuitTimer) {
+            DoCancel();
+        }
+        return 0;
+    }
+};
+
+int Show(unsigned quitAfterMs) {
+    // The screen when there is one, else the headless back end.
+    std::unique_ptr<Platform> created = CreatePlatform("");
+    if (!created) {
+        std::fprintf(stderr, "vellum_gallery: no window system\n");
+        return 1;
+    }
+    Platform* platform = created.get();
+    Platform::Install(std::move(created));
+    TimedGallery dialog;
+    if (!dialog.CreateGallery(40, 40)) {
+        return 1;
+    }
+    if (quitAfterMs > 0) {
+        platform->SetTimer(dialog.GetSafeHwnd(), kQuitTimer, quitAfterMs);
+    }
+    dialog.ShowModal(SW_SHOW);
+    return 0;
+}
+
+int ShowAndUninstall(unsigned quitAfterMs) {
+    const int code = Show(quitAfterMs);
+    Platform::Install(nullptr);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Gallery::RegisterControls();
+    if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0) {
+        return Screenshot(argv[2]);
+    }
+    unsigned quitAfter = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--quit-after") == 0) {
+        char* end = nullptr;
+        const unsigned long ms = std::strtoul(argv[2], &end, 10);
+        if (!end || *end != '\0' || ms == 0 || ms > 3600000UL) {
+            return Usage();
+        }
+        quitAfter = static_cast<unsigned>(ms);
+    } else if (argc != 1) {
+        return Usage();
+    }
+    return ShowAndUninstall(quitAfter);
+}
