@@ -287,12 +287,25 @@ std::unique_ptr<TrayIcon> CreateStatusNotifierIcon() {
 }
 
 bool HasStatusNotifierHost() {
-    // Without a session bus address GLib would try to start a bus of its
-    // own; there is no host to find then.
+    // Without a bus address or the per-user bus socket GLib would try to
+    // start a bus of its own; there is no host to find then.
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address || !*address)
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool userBus = runtime && *runtime &&
+                         g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS);
+    if ((!address || !*address) && !userBus)
         return false;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    // A connection of our own, closed again: the shared session connection
+    // would end the process if the bus went away later.
+    gchar* busAddress = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!busAddress)
+        return false;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        busAddress,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    g_free(busAddress);
     if (!bus)
         return false;
     GVariant* reply = g_dbus_connection_call_sync(
@@ -304,6 +317,7 @@ bool HasStatusNotifierHost() {
         g_variant_get(reply, "(b)", &owned);
         g_variant_unref(reply);
     }
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
     return owned;
 }
