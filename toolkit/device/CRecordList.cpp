@@ -49,6 +49,18 @@ int LeadingNumber(const std::wstring& text) {
 
 } // namespace
 
+void CRecordList::EraseRow(int index) {
+    m_items.erase(m_items.begin() + index);
+}
+
+void CRecordList::ClearRows() {
+    m_items.clear();
+}
+
+void CRecordList::SwapRows(int i, int j) {
+    std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
+}
+
 int CRecordList::GetItemCount() const {
     std::lock_guard guard(m_itemsLock);
     return static_cast<int>(m_items.size());
@@ -76,54 +88,6 @@ bool CRecordList::UpdateDelayTime(int delay) {
     }
     Repaint();
     return true;
-}
-
-bool CRecordList::DeleteItem(int index) {
-    {
-        std::lock_guard guard(m_itemsLock);
-        if (!Valid(index)) {
-            return false;
-        }
-        CancelEdit();
-        m_hover = m_selected = -1;
-        m_items.erase(m_items.begin() + index);
-    }
-    UpdateScrollBar(false);
-    Repaint();
-    return true;
-}
-
-void CRecordList::DeleteAllItems() {
-    {
-        std::lock_guard guard(m_itemsLock);
-        CancelEdit();
-        m_items.clear();
-        m_hover = m_selected = -1;
-    }
-    m_vscroll->SetScrollCurrentPos(0);
-    UpdateScrollBar(false);
-    Repaint();
-}
-
-bool CRecordList::SetCurSel(int index) {
-    {
-        std::lock_guard guard(m_itemsLock);
-        if (index < -1 || index >= static_cast<int>(m_items.size())) {
-            return false;
-        }
-    }
-    if (index != m_selected) {
-        m_selected = index;
-        Repaint();
-    }
-    return true;
-}
-
-void CRecordList::SwapItem(int i, int j) {
-    std::lock_guard guard(m_itemsLock);
-    if (Valid(i) && Valid(j) && i != j) {
-        std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
-    }
 }
 
 std::vector<RecordItem> CRecordList::GetRecordItems() const {

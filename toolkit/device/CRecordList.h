@@ -39,11 +39,7 @@ public:
 
     int AddString(const std::wstring& name, int action, int value, int delay);
     bool UpdateDelayTime(int delay);
-    bool DeleteItem(int index);
-    void DeleteAllItems();
     int GetItemCount() const override;
-    bool SetCurSel(int index);
-    void SwapItem(int i, int j);
     void SetImageList(const void*) {}
     std::vector<RecordItem> GetRecordItems() const;
     void EnableShowEdit(bool on) { m_editEnabled = on; }
@@ -53,6 +49,9 @@ protected:
     int RowWidth() const override { return m_rect.Width() - kScrollThickness; }
     bool CanEdit() const override { return true; }
     bool CommitEdit(int row, const std::wstring& text) override;
+    void EraseRow(int index) override;
+    void ClearRows() override;
+    void SwapRows(int i, int j) override;
 
 private:
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }

@@ -26,6 +26,18 @@ constexpr WPARAM kNoIndex = 0xFFFFFFFF;
 
 } // namespace
 
+void DListBox::EraseRow(int index) {
+    m_items.erase(m_items.begin() + index);
+}
+
+void DListBox::ClearRows() {
+    m_items.clear();
+}
+
+void DListBox::SwapRows(int i, int j) {
+    std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
+}
+
 int DListBox::GetItemCount() const {
     std::lock_guard guard(m_itemsLock);
     return static_cast<int>(m_items.size());
@@ -67,33 +79,6 @@ int DListBox::InsertString(int index, const std::wstring& text, int image, std::
     }
     AfterAdd();
     return last;
-}
-
-bool DListBox::DeleteItem(int index) {
-    {
-        std::lock_guard guard(m_itemsLock);
-        if (!Valid(index)) {
-            return false;
-        }
-        CancelEdit();
-        m_hover = m_selected = -1;
-        m_items.erase(m_items.begin() + index);
-    }
-    UpdateScrollBar(false);
-    Repaint();
-    return true;
-}
-
-void DListBox::DeleteAllItems() {
-    {
-        std::lock_guard guard(m_itemsLock);
-        CancelEdit();
-        m_items.clear();
-        m_hover = m_selected = -1;
-    }
-    m_vscroll->SetScrollCurrentPos(0);
-    UpdateScrollBar(false);
-    Repaint();
 }
 
 std::wstring DListBox::GetItemText(int index) const {
@@ -144,20 +129,6 @@ int DListBox::FindItemData(std::uint32_t data) const {
     return -1;
 }
 
-bool DListBox::SetCurSel(int index) {
-    {
-        std::lock_guard guard(m_itemsLock);
-        if (index < -1 || index >= static_cast<int>(m_items.size())) {
-            return false;
-        }
-    }
-    if (index != m_selected) {
-        m_selected = index;
-        Repaint();
-    }
-    return true;
-}
-
 int DListBox::SetCurData(std::uint32_t data) {
     const int index = FindItemData(data);
     if (index >= 0) {
@@ -182,13 +153,6 @@ bool DListBox::SetEditImage(const std::wstring& file, int) {
     m_editFrameWidth = info->frameWidth;
     m_editFrameHeight = info->frameHeight;
     return true;
-}
-
-void DListBox::SwapItem(int i, int j) {
-    std::lock_guard guard(m_itemsLock);
-    if (Valid(i) && Valid(j) && i != j) {
-        std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
-    }
 }
 
 // Editing.

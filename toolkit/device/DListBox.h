@@ -35,8 +35,6 @@ public:
     int AddString(const std::wstring& text, int image);
     int AddString(const std::wstring& text, std::uint32_t data, int image);
     int InsertString(int index, const std::wstring& text, int image, std::uint32_t data);
-    bool DeleteItem(int index);
-    void DeleteAllItems();
     int GetItemCount() const override;
     std::wstring GetItemText(int index) const;
     bool ModifyItemString(int index, const std::wstring& text);
@@ -44,19 +42,20 @@ public:
     std::uint32_t GetItemData(int index) const;
     int FindString(const std::wstring& text) const;
     int FindItemData(std::uint32_t data) const;
-    bool SetCurSel(int index);
     int SetCurData(std::uint32_t data);
     std::uint32_t GetCurData() const;
     bool SetEditImage(const std::wstring& file, int frames);
     void SetImageList(const std::vector<ImagePtr>* list) { m_imageList = list; }
     void EnableShowEdit(bool on) { m_editEnabled = on; }
-    void SwapItem(int i, int j);
     Rect GetItemRect(int) const { return {}; }
     void ShowEdit();
 
 protected:
     bool CanEdit() const override { return m_editEnabled; }
     bool CommitEdit(int row, const std::wstring& text) override;
+    void EraseRow(int index) override;
+    void ClearRows() override;
+    void SwapRows(int i, int j) override;
 
 private:
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }

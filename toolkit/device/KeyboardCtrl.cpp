@@ -201,7 +201,13 @@ void KeyboardCtrl::SetLightPreview(int effect) {
     SetLightModeData(frames.data(), static_cast<int>(frames.size()));
 }
 
+int KeyboardCtrl::GetSpeedDivisor() const {
+    std::lock_guard guard(m_keysLock);
+    return m_speedDivisor;
+}
+
 void KeyboardCtrl::SetLightSpeed(int speed) {
+    std::lock_guard guard(m_keysLock);
     m_speedDivisor = (speed >= 0 && speed < static_cast<int>(std::size(kSpeedDivisors)))
                          ? kSpeedDivisors[speed]
                          : kFastestDivisor;

@@ -16,6 +16,7 @@
 
 #include "toolkit/core/MPanel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -107,7 +108,7 @@ public:
     // LightPreview) for the keys now in the view.
     void SetLightPreview(int effect);
     void SetLightSpeed(int speed);
-    int GetSpeedDivisor() const { return m_speedDivisor; }
+    int GetSpeedDivisor() const;
     int GetFrameCount() const;
     int GetCurrentFrame() const;
     void SetLightModeColor(bool white, std::uint32_t colour);
@@ -172,7 +173,7 @@ private:
     int m_offsetX = 6;
     int m_offsetY = 6;
     double m_scale = 1.0;
-    int m_mode = kModeBlocks;
+    std::atomic<int> m_mode{kModeBlocks}; // read by the tick
     int m_hover = -1;
     int m_selected = -1;
     int m_musicBrightness = 255;

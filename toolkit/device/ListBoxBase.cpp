@@ -19,6 +19,53 @@ void ListBoxBase::SetItemHeight(int height) {
     Repaint();
 }
 
+bool ListBoxBase::DeleteItem(int index) {
+    {
+        std::lock_guard guard(m_itemsLock);
+        if (index < 0 || index >= GetItemCount()) {
+            return false;
+        }
+        // The edited row's index would no longer hold.
+        CancelEdit();
+        m_hover = m_selected = -1;
+        EraseRow(index);
+    }
+    UpdateScrollBar(false);
+    Repaint();
+    return true;
+}
+
+void ListBoxBase::DeleteAllItems() {
+    {
+        std::lock_guard guard(m_itemsLock);
+        CancelEdit();
+        ClearRows();
+        m_hover = m_selected = -1;
+    }
+    m_vscroll->SetScrollCurrentPos(0);
+    UpdateScrollBar(false);
+    Repaint();
+}
+
+bool ListBoxBase::SetCurSel(int index) {
+    if (index < -1 || index >= GetItemCount()) {
+        return false;
+    }
+    if (index != m_selected) {
+        m_selected = index;
+        Repaint();
+    }
+    return true;
+}
+
+void ListBoxBase::SwapItem(int i, int j) {
+    std::lock_guard guard(m_itemsLock);
+    const int n = GetItemCount();
+    if (i >= 0 && j >= 0 && i < n && j < n && i != j) {
+        SwapRows(i, j);
+    }
+}
+
 bool ListBoxBase::IsScrollBarShown() const {
     return m_vscroll->IsBarVisible();
 }

@@ -33,6 +33,13 @@ public:
     LRESULT OnMessage(unsigned id, unsigned code, WPARAM wParam, LPARAM lParam) override;
 
     virtual int GetItemCount() const = 0;
+    // False for an invalid index; clears hover and selection.
+    bool DeleteItem(int index);
+    void DeleteAllItems();
+    // False unless −1 ≤ index ≤ the last index; repaints on a change.
+    bool SetCurSel(int index);
+    // Ignored unless both are valid and different; no repaint.
+    void SwapItem(int i, int j);
     int GetCurSel() const { return m_selected; }
     int GetHoverIndex() const { return m_hover; }
     int GetEditIndex() const { return m_edit; }
@@ -72,6 +79,10 @@ protected:
     virtual bool CanEdit() const { return true; }
     // Stores the editor's text into the row; true when it changed.
     virtual bool CommitEdit(int row, const std::wstring& text) = 0;
+    // The item list itself, under m_itemsLock, with valid indexes.
+    virtual void EraseRow(int index) = 0;
+    virtual void ClearRows() = 0;
+    virtual void SwapRows(int i, int j) = 0;
     // The row's rect in window coordinates for a geometry.
     Rect RowRect(const Geometry& g, int index) const;
 

@@ -8,63 +8,9 @@
 #include "toolkit/device/DeviceControls.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
-#include "app/device/KeyboardDef.h"
-#include "app/device/KeyboardDefHost.h"
-
-#include <filesystem>
-#include <string>
+#include "toolkit/device/tests/ViewDefHost.h"
 
 namespace VellumUI::Testing {
-
-// The program folder of the tests: the runtime folder with the shipped data.
-inline std::filesystem::path ProgramFolder() {
-    return std::filesystem::path(Manager::GetProgramFolder());
-}
-
-// Feeds the key assignment view of the layout into one keyboard view.
-class ViewDefHost final : public Quillon::KeyboardDefHost {
-public:
-    explicit ViewDefHost(KeyboardCtrl& view) : m_view(view) {}
-    std::filesystem::path GetProgramFolder() const override { return ProgramFolder(); }
-    void AddDevice(const std::wstring&, int, int, int, bool) override {}
-    void AddHidRule(int, int, const std::wstring&, int, int, const std::wstring&) override {}
-    void ClearItem(KeyboardView view) override {
-        if (view == KeyboardView::Keys) {
-            m_view.ClearItem();
-        }
-    }
-    void SetRect(KeyboardView, const Quillon::KeyRect&) override {}
-    void SetKeyboardImage(KeyboardView view, const std::wstring& image) override {
-        if (view == KeyboardView::Keys) {
-            m_view.SetKeyboardImage(image);
-        }
-    }
-    void SetWidthAndHeight(KeyboardView view, int width, int height) override {
-        if (view == KeyboardView::Keys) {
-            m_view.SetWidthAndHeight(width, height);
-        }
-    }
-    void AddKeyItem(KeyboardView view, const std::wstring& name, const std::wstring& desc, int code,
-                    const Quillon::KeyRect& r, const std::wstring& icon) override {
-        if (view == KeyboardView::Keys) {
-            m_view.AddKeyItem(name, desc, static_cast<std::uint32_t>(code),
-                              {r.left, r.top, r.right, r.bottom}, icon);
-        }
-    }
-    void SetTabVisible(int, bool) override {}
-    void SetFirmwareUpdateVisible(bool) override {}
-    void SetBrightnessMax(int) override {}
-    void SetSpeedMax(int) override {}
-    void SetVersionText(const std::wstring&) override {}
-    void SetCopyrightText(const std::wstring&) override {}
-    void CloseDatabase() override {}
-    void OpenDatabase(const std::wstring&) override {}
-    int GetCurrentProfile() const override { return 1; }
-    void RegisterDeviceNotifications() override {}
-
-private:
-    KeyboardCtrl& m_view;
-};
 
 // A shown 1000 × 420 dialog on the headless platform with the device
 // controls registered.

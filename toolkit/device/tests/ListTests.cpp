@@ -130,6 +130,26 @@ TEST_F(ListTest, ListBoxPressesAndARightClickBelowTheRows) {
 // How an edit ends.
 enum class End { Enter, FocusLost, Escape, WheelScroll };
 
+// Ends the edit in `entry` the user's way; `at` is where the wheel turns.
+void EndEdit(HeadlessPlatform& headless, HWND hwnd, HeadlessTextEntry& entry, End end, Point at) {
+    switch (end) {
+    case End::Enter:
+        entry.PressEnter();
+        break;
+    case End::FocusLost:
+        entry.LoseFocus();
+        break;
+    case End::Escape:
+        headless.KeyDown(hwnd, VK_ESCAPE);
+        headless.KeyUp(hwnd, VK_ESCAPE);
+        break;
+    case End::WheelScroll:
+        headless.Wheel(hwnd, 120, at.x, at.y);
+        break;
+    }
+    headless.Pump();
+}
+
 TEST_F(ListTest, RenamingCommitsOnEnterAndFocusLossAndCancelsOnEscape) {
     auto* list = MakeList<DListBox>(3, DListBox::kDefaultItemHeight);
     list->EnableShowEdit(true);
@@ -163,21 +183,7 @@ TEST_F(ListTest, RenamingCommitsOnEnterAndFocusLossAndCancelsOnEscape) {
         entry->SetText(L"");
         entry->Type(c.typed);
         const size_t before = From(ListBoxBase::kNotifyEditDone).size();
-        switch (c.end) {
-        case End::Enter:
-            entry->PressEnter();
-            break;
-        case End::FocusLost:
-            entry->LoseFocus();
-            break;
-        case End::Escape:
-            headless->KeyDown(hwnd, VK_ESCAPE);
-            headless->KeyUp(hwnd, VK_ESCAPE);
-            Pump();
-            break;
-        default:
-            break;
-        }
+        EndEdit(*headless, hwnd, *entry, c.end, {});
         EXPECT_FALSE(entry->IsVisible()) << c.typed;
         EXPECT_EQ(list->GetEditIndex(), -1);
         EXPECT_EQ(list->GetItemText(1), c.expected);
@@ -233,20 +239,7 @@ TEST_F(ListTest, DelayEditorOpensOnTheDelayColumnTakesDigitsAndCommits) {
         entry->SetText(L"");
         entry->Type(c.typed);
         const size_t before = From(ListBoxBase::kNotifyEditDone).size();
-        switch (c.end) {
-        case End::Enter:
-            entry->PressEnter();
-            break;
-        case End::FocusLost:
-            entry->LoseFocus();
-            break;
-        case End::WheelScroll:
-            headless->Wheel(hwnd, 120, p.x, p.y);
-            Pump();
-            break;
-        default:
-            break;
-        }
+        EndEdit(*headless, hwnd, *entry, c.end, p);
         EXPECT_FALSE(entry->IsVisible());
         EXPECT_EQ(list->GetRecordItems()[row].delay, c.expected) << c.typed;
         const auto done = From(ListBoxBase::kNotifyEditDone);

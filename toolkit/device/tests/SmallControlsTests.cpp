@@ -18,16 +18,13 @@
 namespace VellumUI::Testing {
 namespace {
 
-using Quillon::KeyboardDefHost;
-
 // The main window's share of the loaders and of the connection code, as
 // far as the device list goes.
-class DeviceListHost final : public KeyboardDefHost, public Quillon::ConnectionHost {
+class DeviceListHost final : public NullDefHost, public Quillon::ConnectionHost {
 public:
     DeviceListHost(CDeviceCtrl& list, Quillon::HidDeviceManager& manager)
         : m_list(list), m_manager(manager) {}
     // KeyboardDefHost.
-    std::filesystem::path GetProgramFolder() const override { return ProgramFolder(); }
     void AddDevice(const std::wstring& name, int vid, int pid, int type, bool state) override {
         m_list.AddDevice(name, vid, pid, type, state);
     }
@@ -35,22 +32,6 @@ public:
                     const std::wstring& hid_interface) override {
         m_manager.AddRule(vid, pid, product, type, mode, hid_interface);
     }
-    void ClearItem(KeyboardView) override {}
-    void SetRect(KeyboardView, const Quillon::KeyRect&) override {}
-    void SetKeyboardImage(KeyboardView, const std::wstring&) override {}
-    void SetWidthAndHeight(KeyboardView, int, int) override {}
-    void AddKeyItem(KeyboardView, const std::wstring&, const std::wstring&, int,
-                    const Quillon::KeyRect&, const std::wstring&) override {}
-    void SetTabVisible(int, bool) override {}
-    void SetFirmwareUpdateVisible(bool) override {}
-    void SetBrightnessMax(int) override {}
-    void SetSpeedMax(int) override {}
-    void SetVersionText(const std::wstring&) override {}
-    void SetCopyrightText(const std::wstring&) override {}
-    void CloseDatabase() override {}
-    void OpenDatabase(const std::wstring&) override {}
-    int GetCurrentProfile() const override { return 1; }
-    void RegisterDeviceNotifications() override {}
     // ConnectionHost.
     void ResetAllDeviceStates() override { m_list.ResetAllState(); }
     void SetDeviceState(int type, int state) override { m_list.SetDeviceState(type, state); }
