@@ -1,5 +1,6 @@
 #include "app/platform/Autostart.h"
 
+#include "app/base/AppPaths.h"
 #include "toolkit/platform/Utf.h"
 
 #include <cerrno>
@@ -21,14 +22,7 @@ std::string ConfigHome() {
 }
 
 std::string FileComponent(const std::wstring& name) {
-    std::string text = VellumUI::WideToUtf8(name);
-    for (char& c : text) {
-        if (c == '/' || c == '\0')
-            c = '_';
-    }
-    if (text.empty() || text == "." || text == "..")
-        text.insert(text.begin(), '_');
-    return text;
+    return VellumUI::WideToUtf8(PathComponentOf(name));
 }
 
 // A value of a desktop entry holds no line breaks.

@@ -1,5 +1,6 @@
 #include "app/platform/SingleInstance.h"
 
+#include "app/base/AppPaths.h"
 #include "toolkit/platform/Utf.h"
 
 #include <cerrno>
@@ -30,14 +31,7 @@ constexpr int kRequestTimeoutMs = 1000;
 constexpr int kConnectRetryMs = 50;
 
 std::string ComponentOf(const std::wstring& name) {
-    std::string text = VellumUI::WideToUtf8(name);
-    for (char& c : text) {
-        if (c == '/' || c == '\0')
-            c = '_';
-    }
-    if (text.empty() || text == "." || text == "..")
-        text.insert(text.begin(), '_');
-    return text;
+    return VellumUI::WideToUtf8(PathComponentOf(name));
 }
 
 bool IsPrivateFolder(const std::string& path) {
