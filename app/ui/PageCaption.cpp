@@ -52,11 +52,9 @@ constexpr unsigned kModeIconId = 47;
 constexpr std::array<const wchar_t*, 3> kModeIcons = {L"icon\\mode_usb.png", L"icon\\mode_24g.png",
                                                       L"icon\\mode_bt.png"};
 
-// The tab bar: vertical, 80 x 80 items, the last one kept clear of the
-// bottom by its padding.
+// The tab bar: vertical, 80 x 80 items.
 constexpr int kVerticalTabs = 1;
 constexpr int kTabItemSize = 80;
-constexpr int kTabBottomPadding = 400;
 
 // Device types from here on have no key, macro or light pages.
 constexpr int kFirstOwnFamilyType = 300;
@@ -77,10 +75,13 @@ void SetTitleText(MControl* control, const std::wstring& text) {
 void CaptionBar::Build() {
     if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
         bar->SetTabType(kVerticalTabs);
+        bar->SetTabCtrlWidth(kTabItemSize);
         bar->SetItemWidth(kTabItemSize, kTabItemSize, false);
         bar->SetItemHeight(kTabItemSize, kTabItemSize, false);
-        bar->SetLeftRightPading(0, kTabItemSize);
-        bar->SetTopBottomPading(0, kTabBottomPadding);
+        // No paddings: a right padding of a whole item would leave the
+        // 78-pixel vertical bar no room for its items.
+        bar->SetLeftRightPading(0, 0);
+        bar->SetTopBottomPading(0, 0);
         for (const TabInfo& tab : kTabs) {
             bar->InsertItem(tab.itemId, LoadUIText(tab.textId), tab.icon, Control(tab.page));
         }

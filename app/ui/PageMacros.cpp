@@ -55,12 +55,14 @@ void MacroPage::Build() {
         for (int text : kMacroKindTexts) {
             kind->AddItem(LoadUIText(text), data++);
         }
+        kind->SetCurSel(0);
     }
     if (auto* mode = ControlAs<MComboBox>(kPlayModeId)) {
         std::uint32_t data = 1;
         for (int text : kPlayModeTexts) {
             mode->AddItem(LoadUIText(text), data++);
         }
+        mode->SetCurSel(0);
     }
     for (unsigned id : {kFirstEventRadio, kFirstDelayRadio}) {
         if (auto* radio = ControlAs<CRadioButton>(id)) {
