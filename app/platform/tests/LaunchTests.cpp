@@ -59,8 +59,9 @@ TEST(LaunchTest, TheStartedProgramBlocksNoSignals) {
     QuillonTesting::TempDir dir;
     std::string fifo = (dir.Path() / "mask").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    bool started = Quillon::StartProgram(L"sh", {L"-c", L"grep SigBlk /proc/$$/status > \"$0\"",
-                                                 std::wstring(fifo.begin(), fifo.end())});
+    bool started =
+        Quillon::StartProgram(L"sh", {L"-c", L"exec grep SigBlk /proc/self/status > \"$0\"",
+                                      std::wstring(fifo.begin(), fifo.end())});
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ASSERT_TRUE(started);
     int fd = ::open(fifo.c_str(), O_RDONLY);
