@@ -251,10 +251,12 @@ void DListBox::DrawIcon(cairo_t* cr, const Rect& row, bool selected) const {
         return;
     }
     const int cellWidth = m_frameWidth;
+    // A strip of one cell serves selected rows too.
+    const int cell = selected && m_imageFrames > 1 ? 1 : 0;
     const int left = row.left + (kTextLeft - cellWidth) / 2;
     const int top = row.top + (row.Height() - m_frameHeight) / 2;
     MRender::DrawImage(cr, m_image.get(), {left, top, left + cellWidth, top + m_frameHeight},
-                       selected ? cellWidth : 0, 0, cellWidth, m_frameHeight);
+                       cell * cellWidth, 0, cellWidth, m_frameHeight);
 }
 
 void DListBox::DrawControl(cairo_t* dc, const Rect&) {
