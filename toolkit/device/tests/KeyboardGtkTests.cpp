@@ -1,6 +1,7 @@
 // The keyboard view in a real window on a private X server: three keys of
 // the shipped layout clicked with xdotool reach the dialog with their key
-// codes. Exits with 77 (skipped) without Xvfb or xdotool.
+// codes, and the idle window costs no CPU. Exits with 77 (skipped) without
+// Xvfb or xdotool.
 #include "toolkit/device/tests/DeviceTestSupport.h"
 
 #include "toolkit/platform/select/PlatformSelect.h"
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ctime>
 
 extern char** environ;
 
@@ -31,6 +33,12 @@ int RunTool(std::vector<std::string> args) {
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Runs the loop for at most `ms` or until `done`.
@@ -96,6 +104,17 @@ TEST(KeyboardViewOnX, ClickedKeysReachTheDialogWithTheirCodes) {
             EXPECT_EQ(clicks.back().wParam, static_cast<WPARAM>(pick));
             EXPECT_EQ(clicks.back().lParam, static_cast<LPARAM>(keys[pick].keyValue));
         }
+
+        // With the window's tick running but no preview playing, the view
+        // costs nothing while the window idles.
+        dialog.SetMTimer(10);
+        RunLoop(*gtk, dialog, 200, [] { return false; });
+        const double before = CpuSeconds();
+        RunLoop(*gtk, dialog, 1000, [] { return false; });
+        const double used = CpuSeconds() - before;
+        std::printf("idle CPU over 1 s with the tick running: %.4f s\n", used);
+        EXPECT_LT(used, 0.05);
+        dialog.KillMTimer();
     }
     Platform::Install(nullptr);
 }
