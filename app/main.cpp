@@ -20,6 +20,7 @@
 #include "app/ui/KeyboardDlg.h"
 
 #include "toolkit/core/Manager.h"
+#include "toolkit/platform/Messages.h"
 
 #include <atomic>
 #include <csignal>
@@ -92,10 +93,22 @@ int main() {
         return kNoDisplay;
     }
 
-    return Quillon::RunKeyboardDlg(deviceName, [&instance](Quillon::KeyboardDlg& window) {
-        // The request arrives on the listener's thread; the window's own
-        // handler shows it on the UI thread.
-        instance.StartListening([&window] { window.PostShowNormalInFront(); });
-        g_exitTarget = window.GetSafeHwnd();
-    });
+    const int result =
+        Quillon::RunKeyboardDlg(deviceName, [&instance](Quillon::KeyboardDlg& window) {
+            // Requests arrive on the listener's thread. They post to the
+            // window's handle, not through the object, which is gone once the
+            // modal loop has ended; a post to an ended window does nothing. The
+            // window's handler of a tray click shows it normally and in front.
+            const VellumUI::HWND hwnd = window.GetSafeHwnd();
+            instance.StartListening([hwnd] {
+                if (VellumUI::Platform* platform = VellumUI::Platform::Current())
+                    platform->PostMessage(hwnd, Quillon::KeyboardDlg::kMsgTrayCallback,
+                                          Quillon::KeyboardDlg::kTrayIconId,
+                                          VellumUI::WM_LBUTTONDOWN);
+            });
+            g_exitTarget = hwnd;
+        });
+    g_exitTarget = VellumUI::kNoWindow;
+    instance.StopListening();
+    return result;
 }
