@@ -296,3 +296,15 @@ TEST_F(ProgramTest, TwoInstallationsRunSideBySide) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProgramTest, WithoutADisplayItEndsWithOneAndFreesTheName) {
+    env.Unset("DISPLAY");
+    pid_t lonely = Start(program);
+    ExpectEnded(lonely, 1);
+    Quillon::SingleInstance next;
+    EXPECT_EQ(next.Acquire(L"Quillon"), Quillon::SingleInstance::Role::First);
+}
+
+} // namespace
