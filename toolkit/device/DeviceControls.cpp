@@ -8,6 +8,7 @@
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/device/KeyboardCtrl.h"
+#include "toolkit/device/Pickers.h"
 #include "toolkit/device/UpgradeButton.h"
 
 namespace VellumUI {
@@ -25,8 +26,15 @@ void RegisterDeviceControls() {
                              F::Args::VisibleFixedEnabled);
     F::Register<UpgradeButton>(UpgradeButton::kClassName, F::kDialogAndPanel,
                                F::Args::TextVisibleEnabled);
+    F::Register<DownloadButton>(DownloadButton::kClassName, F::kDialogAndPanel,
+                                F::Args::TextVisibleEnabled);
     F::Register<CirclePalette>(CirclePalette::kClassName, F::kDialogAndPanel,
                                F::Args::VisibleEnabled);
+    F::Register<MPalette>(MPalette::kClassName, F::kDialogAndPanel, F::Args::VisibleEnabled);
+    F::Register<CColorSelect>(CColorSelect::kClassName, F::kDialogAndPanel,
+                              F::Args::VisibleEnabled);
+    F::Register<DPIControl>(DPIControl::kClassName, F::kDialogAndPanel,
+                            F::Args::TextVisibleEnabled);
 }
 
 } // namespace VellumUI
