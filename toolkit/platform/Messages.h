@@ -164,4 +164,16 @@ constexpr UINT VK_OEM_6 = 0xDD;
 constexpr UINT VK_OEM_7 = 0xDE;
 constexpr int kVirtualKeyCount = 256;
 
+// WM_GETMINMAXINFO's lParam: the window fills in the sizes it wants before
+// it is shown; 0 in a size means no limit. The platform applies the tracking
+// sizes to the native window (the user cannot resize it past them) and the
+// maximised size when the window is maximised.
+struct MinMaxInfo {
+    Point ptReserved;
+    Point ptMaxSize;      // size when maximised
+    Point ptMaxPosition;  // position when maximised
+    Point ptMinTrackSize; // smallest size the user can give it
+    Point ptMaxTrackSize; // largest size the user can give it
+};
+
 } // namespace VellumUI

@@ -1,8 +1,13 @@
 #include "toolkit/platform/WindowSystem.h"
 
+#include "toolkit/platform/Log.h"
+
 #include "toolkit/platform/Messages.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace VellumUI {
 
@@ -30,6 +35,20 @@ bool WindowSystem::IsUiThread() const {
     return std::this_thread::get_id() == m_uiThread;
 }
 
+bool WindowSystem::CheckUiThread(const char* operation) const {
+    if (IsUiThread()) {
+        return true;
+    }
+    const std::string what = std::string(operation) + " called outside the UI thread";
+    LogProgramFault(what);
+#ifndef NDEBUG
+    std::fprintf(stderr, "vellumui: %s\n", what.c_str());
+    std::abort();
+#else
+    return false;
+#endif
+}
+
 bool WindowSystem::RegisterClass(const std::wstring& className) {
     if (className.empty()) {
         return false;
@@ -47,7 +66,7 @@ bool WindowSystem::IsClassRegistered(const std::wstring& className) const {
 }
 
 HWND WindowSystem::CreateWindow(const WindowParams& params, WindowProc* proc) {
-    if (!IsUiThread() || !IsClassRegistered(params.className)) {
+    if (!CheckUiThread("CreateWindow") || !IsClassRegistered(params.className)) {
         return kNoWindow;
     }
     HWND hwnd;
@@ -84,7 +103,7 @@ HWND WindowSystem::CreateWindow(const WindowParams& params, WindowProc* proc) {
 }
 
 bool WindowSystem::DestroyWindow(HWND hwnd) {
-    if (!IsUiThread()) {
+    if (!CheckUiThread("DestroyWindow")) {
         return false;
     }
     std::vector<HWND> owned;
@@ -182,6 +201,9 @@ HWND WindowSystem::GetOwner(HWND hwnd) const {
 }
 
 bool WindowSystem::SetWindowText(HWND hwnd, const std::wstring& title) {
+    if (!CheckUiThread("SetWindowText")) {
+        return false;
+    }
     {
         std::lock_guard guard(m_lock);
         auto it = m_windows.find(hwnd);
@@ -255,6 +277,12 @@ bool WindowSystem::ShowWindowNow(HWND hwnd, int cmd) {
     if (was != show) {
         CallProc(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
     }
+    if (show) {
+        // Asked before each show: the window may have changed its limits.
+        MinMaxInfo limits;
+        CallProc(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        NativeSetSizeLimits(hwnd, limits);
+    }
     NativeShow(hwnd, cmd, activate);
     if (activate) {
         SetForegroundWindow(hwnd);
@@ -317,6 +345,9 @@ bool WindowSystem::IsWindowEnabled(HWND hwnd) const {
 }
 
 bool WindowSystem::SetWindowPos(HWND hwnd, ZOrder z, const Rect* rect) {
+    if (!CheckUiThread("SetWindowPos")) {
+        return false;
+    }
     if (!IsWindow(hwnd)) {
         return false;
     }
@@ -391,6 +422,9 @@ Point WindowSystem::ClientToScreen(HWND hwnd, Point p) const {
 }
 
 bool WindowSystem::SetForegroundWindow(HWND hwnd) {
+    if (!CheckUiThread("SetForegroundWindow")) {
+        return false;
+    }
     if (!IsWindow(hwnd)) {
         return false;
     }
@@ -436,10 +470,16 @@ HWND WindowSystem::GetFocus() const {
 }
 
 bool WindowSystem::SetFocus(HWND hwnd) {
+    if (!CheckUiThread("SetFocus")) {
+        return false;
+    }
     return SetForegroundWindow(hwnd);
 }
 
 HWND WindowSystem::SetCapture(HWND hwnd) {
+    if (!CheckUiThread("SetCapture")) {
+        return kNoWindow;
+    }
     HWND old;
     {
         std::lock_guard guard(m_lock);
@@ -460,6 +500,9 @@ HWND WindowSystem::SetCapture(HWND hwnd) {
 }
 
 bool WindowSystem::ReleaseCapture() {
+    if (!CheckUiThread("ReleaseCapture")) {
+        return false;
+    }
     HWND old;
     {
         std::lock_guard guard(m_lock);
@@ -479,6 +522,9 @@ HWND WindowSystem::GetCapture() const {
 }
 
 bool WindowSystem::TrackMouseEvent(HWND hwnd, bool hover, bool leave, unsigned hoverMs) {
+    if (!CheckUiThread("TrackMouseEvent")) {
+        return false;
+    }
     std::lock_guard guard(m_lock);
     auto it = m_windows.find(hwnd);
     if (it == m_windows.end()) {

@@ -9,6 +9,7 @@
 // are always called with it released, on the UI thread.
 #pragma once
 
+#include "toolkit/platform/Messages.h"
 #include "toolkit/platform/Platform.h"
 
 #include <array>
@@ -87,6 +88,12 @@ public:
     Rect GetUpdateRect(HWND hwnd) const;
 
 protected:
+    // True on the UI thread. Anywhere else a UI-thread-only call is a fault
+    // of the program: it is logged, and in debug and test builds the
+    // process stops there, so that the test that made the call fails;
+    // release builds refuse the call.
+    bool CheckUiThread(const char* operation) const;
+
     // The back end's clock (the headless one runs a virtual clock).
     virtual TimePoint Now() const { return Clock::now(); }
     // Sleeps on the UI thread until new work may have arrived (a post, a
@@ -109,6 +116,8 @@ protected:
     virtual void NativeSetTitle(HWND hwnd, const std::wstring& title) = 0;
     virtual void NativeActivate(HWND hwnd) = 0;
     virtual void NativeCapture(HWND hwnd, bool take) = 0;
+    // The limits the window asked for with WM_GETMINMAXINFO before a show.
+    virtual void NativeSetSizeLimits(HWND hwnd, const MinMaxInfo& limits) = 0;
 
     // Called by the back end when input arrives: queues the message,
     // updating key and button state, hover tracking and the input window

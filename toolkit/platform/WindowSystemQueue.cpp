@@ -187,6 +187,9 @@ std::optional<WindowSystem::TimePoint> WindowSystem::NextDeadlineLocked(TimePoin
 }
 
 bool WindowSystem::GetMessage(Msg& msg) {
+    if (!CheckUiThread("GetMessage")) {
+        return false;
+    }
     DispatchNativeEvents();
     for (;;) {
         std::optional<TimePoint> deadline;
@@ -198,12 +201,18 @@ bool WindowSystem::GetMessage(Msg& msg) {
 }
 
 bool WindowSystem::PeekMessage(Msg& msg) {
+    if (!CheckUiThread("PeekMessage")) {
+        return false;
+    }
     DispatchNativeEvents();
     std::optional<TimePoint> deadline;
     return TakeNext(msg, deadline);
 }
 
 LRESULT WindowSystem::DispatchMessage(const Msg& msg) {
+    if (!CheckUiThread("DispatchMessage")) {
+        return 0;
+    }
     if (msg.hwnd == kNoWindow || !IsWindow(msg.hwnd)) {
         return 0;
     }
@@ -276,6 +285,9 @@ bool WindowSystem::InvalidateRect(HWND hwnd, const Rect* rect, bool) {
 }
 
 Rect WindowSystem::BeginPaint(HWND hwnd) {
+    if (!CheckUiThread("BeginPaint")) {
+        return Rect{};
+    }
     std::lock_guard guard(m_lock);
     auto it = m_windows.find(hwnd);
     if (it == m_windows.end()) {
@@ -294,6 +306,9 @@ Rect WindowSystem::GetUpdateRect(HWND hwnd) const {
 }
 
 bool WindowSystem::SetTimer(HWND hwnd, WPARAM id, unsigned intervalMs) {
+    if (!CheckUiThread("SetTimer")) {
+        return false;
+    }
     if (id == kNoTimer) {
         return false;
     }
@@ -317,6 +332,9 @@ bool WindowSystem::SetTimer(HWND hwnd, WPARAM id, unsigned intervalMs) {
 }
 
 bool WindowSystem::KillTimer(HWND hwnd, WPARAM id) {
+    if (!CheckUiThread("KillTimer")) {
+        return false;
+    }
     std::lock_guard guard(m_lock);
     auto before = m_timers.size();
     std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });

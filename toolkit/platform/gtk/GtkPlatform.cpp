@@ -511,6 +511,30 @@ void GtkPlatform::NativeActivate(HWND hwnd) {
     NoteActivation(hwnd, true);
 }
 
+void GtkPlatform::NativeSetSizeLimits(HWND hwnd, const MinMaxInfo& limits) {
+    GtkNativeWindow* n = Find(hwnd);
+    if (!n) {
+        return;
+    }
+    // A positive size sets a limit; 0 leaves that side free.
+    const Point& low = limits.ptMinTrackSize;
+    const Point& high = limits.ptMaxTrackSize;
+    GdkGeometry geometry{};
+    unsigned hints = 0;
+    if (low.x > 0 || low.y > 0) {
+        geometry.min_width = std::max(1, low.x);
+        geometry.min_height = std::max(1, low.y);
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (high.x > 0 || high.y > 0) {
+        geometry.max_width = high.x > 0 ? high.x : G_MAXSHORT;
+        geometry.max_height = high.y > 0 ? high.y : G_MAXSHORT;
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(GTK_WINDOW(n->window), nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(hints));
+}
+
 void GtkPlatform::NativeCapture(HWND hwnd, bool take) {
     GtkNativeWindow* n = Find(hwnd);
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
@@ -528,6 +552,9 @@ void GtkPlatform::NativeCapture(HWND hwnd, bool take) {
 
 void GtkPlatform::PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect& rect,
                                  bool layered) {
+    if (!CheckUiThread("PresentPicture")) {
+        return;
+    }
     GtkNativeWindow* n = Find(hwnd);
     if (!n || !picture) {
         return;
@@ -637,11 +664,17 @@ Point GtkPlatform::GetCursorPos() const {
 }
 
 std::unique_ptr<TextEntry> GtkPlatform::CreateTextEntry(HWND hwnd) {
+    if (!CheckUiThread("CreateTextEntry")) {
+        return nullptr;
+    }
     GtkNativeWindow* n = Find(hwnd);
     return n ? MakeGtkTextEntry(n->fixed) : nullptr;
 }
 
 std::unique_ptr<TooltipWindow> GtkPlatform::CreateTooltip(HWND owner) {
+    if (!CheckUiThread("CreateTooltip")) {
+        return nullptr;
+    }
     GtkNativeWindow* n = Find(owner);
     return n ? MakeGtkTooltip(n->window, *this) : nullptr;
 }
@@ -689,6 +722,9 @@ IconPixels GtkPlatform::GetFileIcon(const std::wstring& path, int size) {
 }
 
 std::wstring GtkPlatform::ShowFileDialog(HWND owner, const FileDialogRequest& request) {
+    if (!CheckUiThread("ShowFileDialog")) {
+        return {};
+    }
     GtkNativeWindow* parent = Find(owner);
     const GObjectRef<GtkFileChooserNative> chooser(gtk_file_chooser_native_new(
         WideToUtf8(request.title).c_str(), parent ? GTK_WINDOW(parent->window) : nullptr,
@@ -724,6 +760,9 @@ std::wstring GtkPlatform::ShowFileDialog(HWND owner, const FileDialogRequest& re
 }
 
 bool GtkPlatform::SetClipboardText(const std::wstring& text) {
+    if (!CheckUiThread("SetClipboardText")) {
+        return false;
+    }
     const std::string utf8 = WideToUtf8(text);
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(),
                            static_cast<gint>(utf8.size()));
@@ -745,6 +784,9 @@ bool GtkPlatform::CaptureScreen(const Rect& rect, const std::string& path) const
 }
 
 std::wstring GtkPlatform::GetClipboardText() {
+    if (!CheckUiThread("GetClipboardText")) {
+        return {};
+    }
     const GCharPtr text{gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD))};
     if (!text) {
         return {};

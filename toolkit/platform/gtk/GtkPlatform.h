@@ -72,6 +72,7 @@ protected:
     void NativeSetTitle(HWND hwnd, const std::wstring& title) override;
     void NativeActivate(HWND hwnd) override;
     void NativeCapture(HWND hwnd, bool take) override;
+    void NativeSetSizeLimits(HWND hwnd, const MinMaxInfo& limits) override;
 
 private:
     GtkPlatform() = default;

@@ -71,12 +71,26 @@ void HeadlessPlatform::NativeSetZOrder(HWND, ZOrder) {}
 void HeadlessPlatform::NativeSetTitle(HWND, const std::wstring&) {}
 void HeadlessPlatform::NativeCapture(HWND, bool) {}
 
+void HeadlessPlatform::NativeSetSizeLimits(HWND hwnd, const MinMaxInfo& limits) {
+    if (auto it = m_native.find(hwnd); it != m_native.end()) {
+        it->second.limits = limits;
+    }
+}
+
+MinMaxInfo HeadlessPlatform::GetSizeLimits(HWND hwnd) const {
+    auto it = m_native.find(hwnd);
+    return it == m_native.end() ? MinMaxInfo{} : it->second.limits;
+}
+
 void HeadlessPlatform::NativeActivate(HWND hwnd) {
     NoteActivation(hwnd, true);
 }
 
 void HeadlessPlatform::PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect& rect,
                                       bool layered) {
+    if (!CheckUiThread("PresentPicture")) {
+        return;
+    }
     auto it = m_native.find(hwnd);
     if (it == m_native.end() || !picture ||
         cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE) {
@@ -133,6 +147,9 @@ Point HeadlessPlatform::GetCursorPos() const {
 }
 
 std::unique_ptr<TextEntry> HeadlessPlatform::CreateTextEntry(HWND hwnd) {
+    if (!CheckUiThread("CreateTextEntry")) {
+        return nullptr;
+    }
     if (!IsWindow(hwnd)) {
         return nullptr;
     }
@@ -142,6 +159,9 @@ std::unique_ptr<TextEntry> HeadlessPlatform::CreateTextEntry(HWND hwnd) {
 }
 
 std::unique_ptr<TooltipWindow> HeadlessPlatform::CreateTooltip(HWND owner) {
+    if (!CheckUiThread("CreateTooltip")) {
+        return nullptr;
+    }
     if (!IsWindow(owner)) {
         return nullptr;
     }
@@ -155,6 +175,9 @@ unsigned HeadlessPlatform::GetCaretBlinkTime() const {
 }
 
 std::wstring HeadlessPlatform::ShowFileDialog(HWND, const FileDialogRequest& request) {
+    if (!CheckUiThread("ShowFileDialog")) {
+        return {};
+    }
     m_fileRequests.push_back(request);
     if (m_fileAnswers.empty()) {
         return {};
@@ -165,11 +188,17 @@ std::wstring HeadlessPlatform::ShowFileDialog(HWND, const FileDialogRequest& req
 }
 
 bool HeadlessPlatform::SetClipboardText(const std::wstring& text) {
+    if (!CheckUiThread("SetClipboardText")) {
+        return false;
+    }
     m_clipboard = text;
     return true;
 }
 
 std::wstring HeadlessPlatform::GetClipboardText() {
+    if (!CheckUiThread("GetClipboardText")) {
+        return {};
+    }
     return m_clipboard;
 }
 

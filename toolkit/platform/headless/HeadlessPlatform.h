@@ -87,6 +87,8 @@ public:
     bool SavePng(HWND hwnd, const std::string& path) const;
     int GetCaptionDragCount(HWND hwnd) const;
     CursorKind GetCursor(HWND hwnd) const;
+    // The limits the window last gave before a show (all 0 before one).
+    MinMaxInfo GetSizeLimits(HWND hwnd) const;
     bool HasIcon(HWND hwnd) const;
     int GetPresentCount(HWND hwnd) const;
     void SetWorkArea(const Rect& area) { m_workArea = area; }
@@ -113,6 +115,7 @@ protected:
     void NativeSetTitle(HWND hwnd, const std::wstring& title) override;
     void NativeActivate(HWND hwnd) override;
     void NativeCapture(HWND hwnd, bool take) override;
+    void NativeSetSizeLimits(HWND hwnd, const MinMaxInfo& limits) override;
 
 private:
     struct Native {
@@ -121,6 +124,7 @@ private:
             void operator()(cairo_surface_t* surface) const noexcept;
         };
         std::unique_ptr<cairo_surface_t, PictureRelease> picture;
+        MinMaxInfo limits;
         int drags = 0;
         int presents = 0;
         CursorKind cursor = CursorKind::Arrow;

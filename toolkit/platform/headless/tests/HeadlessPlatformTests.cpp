@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -165,6 +167,75 @@ TEST(WindowSystem, TasksLeftInTheQueueAreDroppedUnrunWithThePlatform) {
     }
     EXPECT_EQ(*witness, 0);
     EXPECT_EQ(witness.use_count(), 1);
+}
+
+TEST(WindowSystemDeathTest, AUiThreadOnlyCallFromAnotherThreadStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds refuse the call instead";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* operation;
+        std::function<void(HeadlessPlatform&, HWND)> call;
+    };
+    const Case cases[] = {
+        {"CreateWindow",
+         [](HeadlessPlatform& p, HWND) {
+             WindowParams params;
+             params.className = L"Probe";
+             p.CreateWindow(params, nullptr);
+         }},
+        {"SetTimer", [](HeadlessPlatform& p, HWND h) { p.SetTimer(h, 1, 10); }},
+        {"SetWindowPos",
+         [](HeadlessPlatform& p, HWND h) {
+             const Rect rect{0, 0, 10, 10};
+             p.SetWindowPos(h, ZOrder::Keep, &rect);
+         }},
+        {"SetCapture", [](HeadlessPlatform& p, HWND h) { p.SetCapture(h); }},
+        {"SetClipboardText", [](HeadlessPlatform& p, HWND) { p.SetClipboardText(L"x"); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DEATH(
+            {
+                HeadlessPlatform platform;
+                platform.RegisterClass(L"Probe");
+                WindowParams params;
+                params.className = L"Probe";
+                Recorder proc;
+                proc.platform = &platform;
+                const HWND hwnd = platform.CreateWindow(params, &proc);
+                std::thread([&] { c.call(platform, hwnd); }).join();
+            },
+            std::string(c.operation) + " called outside the UI thread");
+    }
+}
+
+TEST_F(WindowSystemTest, EachShowAsksTheWindowForItsSizeLimits) {
+    // Answers WM_GETMINMAXINFO with whatever `wanted` holds at the time.
+    struct LimitedProc : Recorder {
+        MinMaxInfo wanted;
+        LRESULT WindowProcedure(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg == WM_GETMINMAXINFO) {
+                auto* info = reinterpret_cast<MinMaxInfo*>(lParam);
+                info->ptMinTrackSize = wanted.ptMinTrackSize;
+                info->ptMaxTrackSize = wanted.ptMaxTrackSize;
+                return 0;
+            }
+            return Recorder::WindowProcedure(h, msg, wParam, lParam);
+        }
+    } limited;
+    limited.platform = &platform;
+    const HWND window = Make(L"Limited", kNoWindow, &limited);
+    EXPECT_EQ(platform.GetSizeLimits(window).ptMaxTrackSize, (Point{0, 0}));
+    limited.wanted.ptMinTrackSize = {300, 200};
+    limited.wanted.ptMaxTrackSize = {600, 400};
+    platform.ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(platform.GetSizeLimits(window).ptMinTrackSize, (Point{300, 200}));
+    EXPECT_EQ(platform.GetSizeLimits(window).ptMaxTrackSize, (Point{600, 400}));
+    limited.wanted.ptMaxTrackSize = {};
+    platform.ShowWindow(window, SW_HIDE);
+    platform.ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(platform.GetSizeLimits(window).ptMaxTrackSize, (Point{0, 0}));
 }
 
 TEST_F(WindowSystemTest, PaintsAreMergedAndPacedToFrames) {
