@@ -1,0 +1,268 @@
+#include "app/update/Archive.h"
+
+#include <algorithm>
+#include <array>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unzip.h>
+
+#include "app/platform/Launch.h"
+#include "app/update/FileHandle.h"
+#include "toolkit/platform/Utf.h"
+
+namespace Quillon {
+
+namespace {
+
+// Item names are kept to this many characters before they are cleaned.
+constexpr std::size_t kMaxNameLength = 260;
+// A ZIP name field holds at most 65535 bytes.
+constexpr std::size_t kMaxStoredName = 65535;
+constexpr std::size_t kCopyBlock = 64 * 1024;
+
+// "Version made by" host systems whose external attributes carry a Unix mode.
+constexpr unsigned kHostUnix = 3;
+constexpr unsigned kHostMacOs = 19;
+// MS-DOS attribute bit of a folder.
+constexpr unsigned long kDosDirectory = 0x10;
+
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kProgramMode = 0700;
+constexpr mode_t kFolderMode = 0700;
+
+struct ZipCloser {
+    void operator()(void* zip) const noexcept { unzClose(zip); }
+};
+using ZipHandle = std::unique_ptr<void, ZipCloser>;
+
+enum class ItemKind { File, Folder, Other };
+
+struct Item {
+    std::wstring stored;
+    std::vector<std::wstring> components;
+    ItemKind kind = ItemKind::File;
+    bool executable = false;
+};
+
+bool IsSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
+
+ItemKind KindOf(const unz_file_info64& info, const std::wstring& stored, bool& executable) {
+    executable = false;
+    const unsigned host = static_cast<unsigned>(info.version >> 8);
+    if (host == kHostUnix || host == kHostMacOs) {
+        const mode_t mode = static_cast<mode_t>(info.external_fa >> 16);
+        executable = (mode & 0111) != 0;
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode))
+            return ItemKind::Other; // links, devices, pipes, sockets
+        if (S_ISDIR(mode))
+            return ItemKind::Folder;
+    }
+    if ((info.external_fa & kDosDirectory) != 0 || (!stored.empty() && IsSeparator(stored.back())))
+        return ItemKind::Folder;
+    return ItemKind::File;
+}
+
+// Opens (making it when missing) each folder of `components` below
+// `folder`, never through a link. Closed handle when that fails.
+FileHandle OpenFolders(int folder, const std::vector<std::wstring>& components, std::size_t count) {
+    FileHandle current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    for (std::size_t i = 0; i < count && current.IsOpen(); ++i) {
+        const std::string name = VellumUI::WideToUtf8(components[i]);
+        ::mkdirat(current.Get(), name.c_str(), kFolderMode);
+        current = FileHandle(
+            ::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return current;
+}
+
+// Copies the current item's data into `fd`; false on a read or checksum
+// error or a failed write.
+bool CopyCurrentItem(unzFile zip, int fd) {
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return false;
+    std::vector<std::uint8_t> block(kCopyBlock);
+    bool good = true;
+    for (;;) {
+        const int read = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
+        if (read == 0)
+            break;
+        if (read < 0 || !WriteAll(fd, block.data(), static_cast<std::size_t>(read))) {
+            good = false;
+            break;
+        }
+    }
+    // Closing reports a bad checksum of data read to its end.
+    if (unzCloseCurrentFile(zip) != UNZ_OK)
+        good = false;
+    return good;
+}
+
+bool ExtractFile(unzFile zip, int base, const Item& item, ExtractedFile& written) {
+    FileHandle folder = OpenFolders(base, item.components, item.components.size() - 1);
+    if (!folder.IsOpen())
+        return false;
+    const std::string name = VellumUI::WideToUtf8(item.components.back());
+    // A file of an earlier run (or an earlier item) is replaced, not written
+    // through: the new file is always one this extraction made.
+    ::unlinkat(folder.Get(), name.c_str(), 0);
+    FileHandle file(::openat(folder.Get(), name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             item.executable ? kProgramMode : kFileMode));
+    if (!file.IsOpen())
+        return false;
+    struct stat status {};
+    const bool good = CopyCurrentItem(zip, file.Get()) && ::fstat(file.Get(), &status) == 0;
+    if (!file.Close() || !good) {
+        ::unlinkat(folder.Get(), name.c_str(), 0);
+        return false;
+    }
+    written.device = status.st_dev;
+    written.inode = status.st_ino;
+    return true;
+}
+
+bool ReadItem(unzFile zip, Item& item) {
+    unz_file_info64 info{};
+    std::vector<char> name(kMaxStoredName + 1, '\0');
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr,
+                                0, nullptr, 0) != UNZ_OK)
+        return false;
+    const std::size_t length = std::min<std::size_t>(info.size_filename, kMaxStoredName);
+    item.stored = VellumUI::Utf8ToWide(std::string_view(name.data(), length));
+    item.components = SafeItemComponents(CleanItemName(item.stored));
+    item.kind = KindOf(info, item.stored, item.executable);
+    return true;
+}
+
+void AddWritten(ExtractResult& result, ExtractedFile file) {
+    auto same = std::find_if(result.files.begin(), result.files.end(),
+                             [&](const ExtractedFile& f) { return f.path == file.path; });
+    if (same != result.files.end())
+        *same = std::move(file);
+    else
+        result.files.push_back(std::move(file));
+}
+
+std::wstring WithSeparator(std::wstring folder) {
+    if (folder.empty() || folder.back() != L'/')
+        folder += L'/';
+    return folder;
+}
+
+std::wstring Join(const std::wstring& folder, const std::vector<std::wstring>& components) {
+    std::wstring path = folder;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0)
+            path += L'/';
+        path += components[i];
+    }
+    return path;
+}
+
+} // namespace
+
+std::wstring CleanItemName(const std::wstring& stored) {
+    static constexpr std::array<const wchar_t*, 4> kParentSteps = {L"\\..\\", L"\\../", L"/../",
+                                                                   L"/..\\"};
+    std::wstring name = stored.substr(0, kMaxNameLength);
+    for (bool changed = true; changed;) {
+        changed = false;
+        if (name.size() >= 2 && name[1] == L':' &&
+            ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'))) {
+            name.erase(0, 2);
+            changed = true;
+        }
+        if (!name.empty() && IsSeparator(name.front())) {
+            name.erase(0, 1);
+            changed = true;
+        }
+        std::size_t first = std::wstring::npos;
+        for (const wchar_t* step : kParentSteps)
+            first = std::min(first, name.find(step));
+        if (first != std::wstring::npos) {
+            name.erase(0, first + 4);
+            changed = true;
+        }
+    }
+    return name;
+}
+
+std::vector<std::wstring> SafeItemComponents(const std::wstring& cleaned) {
+    std::vector<std::wstring> components;
+    std::wstring current;
+    for (std::size_t i = 0; i <= cleaned.size(); ++i) {
+        if (i < cleaned.size() && !IsSeparator(cleaned[i])) {
+            current += cleaned[i];
+            continue;
+        }
+        if (current == L"..")
+            return {};
+        // A NUL would cut the name short on its way to the file system.
+        if (current.find(L'\0') != std::wstring::npos)
+            return {};
+        if (!current.empty() && current != L".")
+            components.push_back(current);
+        current.clear();
+    }
+    return components;
+}
+
+ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstring& folder) {
+    ExtractResult result;
+    ZipHandle zip(unzOpen64(VellumUI::WideToUtf8(archive).c_str()));
+    if (!zip)
+        return result;
+    result.opened = true;
+    const std::wstring base_path = WithSeparator(folder);
+    FileHandle base(
+        ::open(VellumUI::WideToUtf8(base_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int step = unzGoToFirstFile(zip.get()); step == UNZ_OK;
+         step = unzGoToNextFile(zip.get())) {
+        Item item;
+        if (!ReadItem(zip.get(), item))
+            break;
+        bool done = false;
+        if (base.IsOpen() && !item.components.empty()) {
+            if (item.kind == ItemKind::Folder) {
+                done = OpenFolders(base.Get(), item.components, item.components.size()).IsOpen();
+            } else if (item.kind == ItemKind::File) {
+                ExtractedFile written;
+                done = ExtractFile(zip.get(), base.Get(), item, written);
+                if (done) {
+                    written.path = Join(base_path, item.components);
+                    AddWritten(result, std::move(written));
+                }
+            }
+        }
+        if (!done)
+            result.skipped.push_back(item.stored);
+    }
+    return result;
+}
+
+bool ExtractArchive(const std::wstring& archive, const std::wstring& folder) {
+    return ExtractArchiveItems(archive, folder).opened;
+}
+
+bool StartExtractedProgram(const ExtractResult& extracted, const std::wstring& program) {
+    auto listed = std::find_if(extracted.files.begin(), extracted.files.end(),
+                               [&](const ExtractedFile& f) { return f.path == program; });
+    if (listed == extracted.files.end())
+        return false;
+    {
+        FileHandle file(
+            ::open(VellumUI::WideToUtf8(program).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_dev != listed->device || status.st_ino != listed->inode)
+            return false;
+        if (::fchmod(file.Get(), kProgramMode) != 0)
+            return false;
+    }
+    return StartProgram(program);
+}
+
+} // namespace Quillon

@@ -1,0 +1,163 @@
+#include "app/update/HttpTransfer.h"
+
+#include <array>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/update/FileHandle.h"
+#include "toolkit/platform/Utf.h"
+
+namespace Quillon {
+
+namespace {
+
+// Progress values of a download.
+constexpr int kProgressStart = 0;
+constexpr int kProgressSession = 2;
+constexpr int kProgressOpened = 8;
+constexpr int kProgressFileReady = 10;
+constexpr int kProgressBlockSpan = 90;
+constexpr int kProgressDone = 100;
+
+constexpr const char* kPartialSuffix = ".part";
+
+} // namespace
+
+// The keep-going flag and the session of one running transfer: set up when
+// the transfer starts, released on every way out of it.
+class HttpTransfer::Running {
+public:
+    explicit Running(HttpTransfer& owner) : m_owner(owner) {
+        std::lock_guard lock(m_owner.m_lock);
+        m_owner.m_keepGoing = true;
+    }
+    ~Running() {
+        std::lock_guard lock(m_owner.m_lock);
+        m_owner.m_session = nullptr;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    bool OpenSession() {
+        m_session = m_owner.m_client.OpenSession(kUserAgent);
+        if (!m_session)
+            return false;
+        std::lock_guard lock(m_owner.m_lock);
+        m_owner.m_session = m_session.get();
+        // A Stop that came before the session existed still stops it.
+        if (!m_owner.m_keepGoing)
+            m_session->Interrupt();
+        return true;
+    }
+    HttpSession& Session() { return *m_session; }
+    // The result of a transfer that ended without its whole body.
+    int Failure() const { return m_owner.IsKeepGoing() ? kTransferFailed : kTransferStopped; }
+
+private:
+    HttpTransfer& m_owner;
+    std::unique_ptr<HttpSession> m_session;
+};
+
+void HttpTransfer::Stop() {
+    std::lock_guard lock(m_lock);
+    m_keepGoing = false;
+    if (m_session)
+        m_session->Interrupt();
+}
+
+bool HttpTransfer::IsKeepGoing() const {
+    std::lock_guard lock(m_lock);
+    return m_keepGoing;
+}
+
+int HttpTransfer::FetchText(const std::wstring& url, std::wstring& text) {
+    text.clear();
+    Running running(*this);
+    if (!running.OpenSession())
+        return kTransferNoSession;
+    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(VellumUI::WideToUtf8(url));
+    if (!stream)
+        return running.Failure();
+    std::string body;
+    std::array<std::uint8_t, kBlockSize> block;
+    for (;;) {
+        std::size_t bytes = 0;
+        const HttpRead read = stream->Read(block, bytes);
+        if (read == HttpRead::End)
+            break;
+        if (read != HttpRead::Data || !IsKeepGoing())
+            return running.Failure();
+        body.append(reinterpret_cast<const char*>(block.data()), bytes);
+        if (body.size() > kMaxTextBytes)
+            return kTransferFailed;
+    }
+    text = VellumUI::Utf8ToWide(body);
+    return kTransferComplete;
+}
+
+void HttpTransfer::Post(const DownloadProgress& progress, int value) {
+    if (!progress || value == m_lastProgress)
+        return;
+    m_lastProgress = value;
+    progress(value);
+}
+
+int HttpTransfer::DownloadFile(const std::wstring& url, const std::wstring& target,
+                               const DownloadProgress& progress) {
+    Post(progress, kProgressStart);
+    Running running(*this);
+    if (!running.OpenSession())
+        return kTransferNoSession;
+    Post(progress, kProgressSession);
+    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(VellumUI::WideToUtf8(url));
+    if (!stream)
+        return running.Failure();
+    Post(progress, kProgressOpened);
+
+    const std::string final_path = VellumUI::WideToUtf8(target);
+    const std::string partial_path = final_path + kPartialSuffix;
+    ::unlink(final_path.c_str());
+    ::unlink(partial_path.c_str());
+    FileHandle file(
+        ::open(partial_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.Get() < 0)
+        return kTransferFailed;
+    Post(progress, kProgressFileReady);
+
+    // Progress steps per block; none when the length is unknown or under a block.
+    const std::int64_t length = stream->GetContentLength();
+    const std::int64_t whole_blocks = length > 0 ? length / std::int64_t(kBlockSize) : 0;
+    std::int64_t blocks = 0;
+    int result = kTransferComplete;
+    std::array<std::uint8_t, kBlockSize> block;
+    for (;;) {
+        std::size_t bytes = 0;
+        const HttpRead read = stream->Read(block, bytes);
+        if (read == HttpRead::End)
+            break;
+        if (read != HttpRead::Data || !IsKeepGoing()) {
+            result = running.Failure();
+            break;
+        }
+        if (!WriteAll(file.Get(), block.data(), bytes)) {
+            result = kTransferFailed;
+            break;
+        }
+        ++blocks;
+        if (whole_blocks > 0)
+            Post(progress,
+                 static_cast<int>(kProgressFileReady + kProgressBlockSpan * blocks / whole_blocks));
+    }
+    if (result == kTransferComplete && (::fsync(file.Get()) != 0 || !file.Close() ||
+                                        ::rename(partial_path.c_str(), final_path.c_str()) != 0))
+        result = kTransferFailed;
+    if (result != kTransferComplete) {
+        file.Close();
+        ::unlink(partial_path.c_str());
+        return result;
+    }
+    Post(progress, kProgressDone);
+    return kTransferComplete;
+}
+
+} // namespace Quillon
