@@ -29,6 +29,12 @@ void RegisterStandardControls() {
     F::Register<MLevelCtrl>(L"MLevelCtrl", both, A::VisibleEnabled);
     F::Register<MTabCtrl>(L"MTabCtrl", both, A::VisibleEnabled);
     F::Register<MComboBox>(L"MComboBox", both, A::VisibleEnabled);
+    F::Register<MSpinButton>(L"MSpinButton", both, A::VisibleEnabled);
+    F::Register<CSpinButton>(L"CSpinButton", both, A::VisibleEnabled);
+    F::Register<CIconButton>(L"CIconButton", both, A::TextVisibleEnabled);
+    F::Register<MRichEdit>(L"MRichEdit", both, A::TextVisibleEnabled);
+    F::Register<MEditEx>(L"MEditEx", both, A::TextVisibleEnabled);
+    F::Register<MListBox>(L"MListBox", both, A::Visible);
     F::Register<CComboBoxList>(L"CComboBoxList", F::kDialog, A::VisibleFixedEnabled);
     F::Register<MTabLayout>(L"MTabLayout", both, A::Visible);
 }

@@ -11,6 +11,7 @@
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/controls/MText.h"
+#include "toolkit/controls/MoreControls.h"
 
 namespace VellumUI {
 
