@@ -2,6 +2,7 @@
 
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/device/BatteryCtrl.h"
+#include "toolkit/device/CColorPalette.h"
 #include "toolkit/device/CDeviceCtrl.h"
 #include "toolkit/device/CRecordList.h"
 #include "toolkit/device/CirclePalette.h"
@@ -30,6 +31,7 @@ void RegisterDeviceControls() {
                                 F::Args::TextVisibleEnabled);
     F::Register<CirclePalette>(CirclePalette::kClassName, F::kDialogAndPanel,
                                F::Args::VisibleEnabled);
+    F::Register<CColorPalette>(CColorPalette::kClassName, F::kDialogAndPanel, F::Args::Visible);
     F::Register<MPalette>(MPalette::kClassName, F::kDialogAndPanel, F::Args::VisibleEnabled);
     F::Register<CColorSelect>(CColorSelect::kClassName, F::kDialogAndPanel,
                               F::Args::VisibleEnabled);

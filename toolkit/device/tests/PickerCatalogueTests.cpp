@@ -1,8 +1,12 @@
 // The pickers the program does not use: the hue/saturation field with its
 // brightness bar, the preset swatch row, the grouped DPI cells and the
-// download button's progress.
+// download button's progress, and the composite picker built of them.
 #include "toolkit/device/tests/DeviceTestSupport.h"
 
+#include "toolkit/controls/MEdit.h"
+#include "toolkit/controls/MoreControls.h"
+#include "toolkit/controls/StandardControls.h"
+#include "toolkit/device/CColorPalette.h"
 #include "toolkit/device/Pickers.h"
 #include "toolkit/device/UpgradeButton.h"
 
@@ -122,6 +126,63 @@ TEST_F(PickerCatalogueTest, DownloadButtonShowsItsProgressAlongItsBottom) {
         EXPECT_EQ(Pixel({400 + 5, y}) == DownloadButton::kBarColour, c.kept > 5) << c.set;
         EXPECT_EQ(Pixel({400 + 75, y}) == DownloadButton::kBarColour, c.kept > 75) << c.set;
     }
+}
+
+} // namespace
+} // namespace VellumUI::Testing
+
+namespace VellumUI::Testing {
+namespace {
+
+TEST_F(PickerCatalogueTest, CompositePaletteKeepsEveryPartOnOneColour) {
+    RegisterStandardControls();
+    auto* composite = Create<CColorPalette>(CColorPalette::kClassName, 350, {500, 40, 820, 340});
+    ASSERT_NE(composite, nullptr);
+    ASSERT_NE(composite->GetPalette(), nullptr);
+    ASSERT_NE(composite->GetHexEdit(), nullptr);
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_NE(composite->GetSpin(c), nullptr);
+    }
+    Frame();
+    auto expectShows = [&](std::uint32_t colour) {
+        EXPECT_EQ(composite->GetSelectColor(), colour);
+        EXPECT_EQ(composite->GetSpin(0)->GetValue(), static_cast<int>(colour & 0xFF));
+        EXPECT_EQ(composite->GetSpin(1)->GetValue(), static_cast<int>((colour >> 8) & 0xFF));
+        EXPECT_EQ(composite->GetSpin(2)->GetValue(), static_cast<int>(colour >> 16));
+        wchar_t hex[8];
+        std::swprintf(hex, 8, L"%02x%02x%02x", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16);
+        EXPECT_EQ(composite->GetHexEdit()->GetEditText(), hex);
+        EXPECT_EQ(static_cast<std::uint32_t>(dialog->With(kNotifyColourPicked).back().lParam),
+                  colour);
+        EXPECT_EQ(dialog->With(kNotifyColourPicked).back().id, 350u);
+    };
+    // A preset swatch.
+    const Rect green = composite->GetPreset(3)->GetRect();
+    headless->Click(hwnd, green.left + 5, green.top + 5);
+    Pump();
+    ASSERT_FALSE(dialog->With(kNotifyColourPicked).empty());
+    expectShows(0x00FF00);
+    // The field: top-left is red.
+    const Rect field = composite->GetPalette()->GetFieldRect();
+    headless->Click(hwnd, field.left, field.top);
+    Pump();
+    expectShows(0x0000FF);
+    // The spin boxes and the hex box, as the user's edits report them.
+    composite->GetSpin(1)->SetValue(0x80);
+    composite->OnMessage(CColorPalette::kGreenId, kNotifySpinValue, 0x80, 0);
+    expectShows(0x0080FF);
+    composite->GetHexEdit()->SetEditText(L"336699");
+    composite->OnMessage(CColorPalette::kHexId, kNotifyEditClosed, 0, 0);
+    expectShows(0x996633);
+    for (const wchar_t* bad : {L"33669", L"zz0000", L"3366991"}) {
+        composite->GetHexEdit()->SetEditText(bad);
+        composite->OnMessage(CColorPalette::kHexId, kNotifyEditClosed, 0, 0);
+        EXPECT_EQ(composite->GetSelectColor(), 0x996633u) << bad;
+    }
+    const size_t reports = dialog->With(kNotifyColourPicked).size();
+    composite->SetSelectColor(0x123456);
+    EXPECT_EQ(composite->GetSpin(0)->GetValue(), 0x56);
+    EXPECT_EQ(dialog->With(kNotifyColourPicked).size(), reports); // the program's own setting
 }
 
 } // namespace
