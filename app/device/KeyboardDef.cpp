@@ -65,65 +65,98 @@ bool IsPlainFileName(const std::wstring& name) {
 
 } // namespace
 
-void KeyboardDef::LoadDeviceConfig(KeyboardDefHost& host) {
-    keyboard_list.clear();
-    mode_list.clear();
+namespace {
 
+void ReadKeyboards(XmlDocument& doc, DeviceConfig& config) {
+    while (doc.FindElement(L"keyboard")) {
+        DeviceConfig::Keyboard keyboard;
+        DeviceRecord& record = keyboard.record;
+        record.name = doc.GetAttribute(L"name");
+        record.device_type = Decimal(doc, L"device_type");
+        record.device_info = doc.GetAttribute(L"device_info");
+
+        doc.EnterElement();
+        // Each mode starts from the keyboard's record and overwrites the
+        // mode fields, including the name, which becomes the mode's product
+        // name.
+        DeviceRecord mode = record;
+        while (doc.FindElement(L"mode")) {
+            mode.mode = Decimal(doc, L"value");
+            mode.desc = doc.GetAttribute(L"desc");
+            mode.vid = ParseHexadecimal(doc.GetAttribute(L"vid"));
+            mode.pid = ParseHexadecimal(doc.GetAttribute(L"pid"));
+            mode.name = doc.GetAttribute(L"product_name");
+            mode.hid_interface = doc.GetAttribute(L"hid_interface");
+            keyboard.modes.push_back(mode);
+        }
+        doc.LeaveElement();
+        config.keyboards.push_back(std::move(keyboard));
+    }
+}
+
+void ReadSoftware(XmlDocument& doc, DeviceConfig& config) {
+    if (!doc.FindElement(L"software"))
+        return;
+    config.software_version = doc.GetAttribute(L"version");
+    doc.EnterElement();
+    if (doc.FindElement(L"website"))
+        config.website_url = doc.GetAttribute(L"url");
+    if (doc.FindElement(L"store"))
+        config.store_url = doc.GetAttribute(L"url");
+    if (doc.FindElement(L"upgrade"))
+        config.upgrade_url = doc.GetAttribute(L"url");
+    if (doc.FindElement(L"copyright"))
+        config.copyright_info = doc.GetAttribute(L"info");
+}
+
+} // namespace
+
+DeviceConfig ReadDeviceConfig(const std::filesystem::path& program_folder) {
+    DeviceConfig config;
     XmlDocument doc;
-    if (doc.Load(host.GetProgramFolder() / kConfigFile) && doc.FindElement(L"config") &&
+    if (doc.Load(program_folder / kConfigFile) && doc.FindElement(L"config") &&
         doc.EnterElement()) {
         if (doc.FindElement(L"device.info") && doc.EnterElement()) {
-            ReadKeyboards(doc, host);
+            ReadKeyboards(doc, config);
             doc.LeaveElement();
         }
-        ReadSoftware(doc, host);
+        ReadSoftware(doc, config);
     }
+    return config;
+}
 
+void KeyboardDef::LoadDeviceConfig(KeyboardDefHost& host) {
+    ApplyDeviceConfig(ReadDeviceConfig(host.GetProgramFolder()), host);
     LoadKeyboardLayout(host, kStartupDeviceType);
     host.RegisterDeviceNotifications();
 }
 
-void KeyboardDef::ReadKeyboards(XmlDocument& doc, KeyboardDefHost& host) {
-    while (doc.FindElement(L"keyboard")) {
-        DeviceRecord record;
-        record.name = doc.GetAttribute(L"name");
-        record.device_type = Decimal(doc, L"device_type");
-        record.device_info = doc.GetAttribute(L"device_info");
+void KeyboardDef::ApplyDeviceConfig(const DeviceConfig& config, KeyboardDefHost& host) {
+    keyboard_list.clear();
+    mode_list.clear();
+    for (const DeviceConfig::Keyboard& keyboard : config.keyboards) {
+        const DeviceRecord& record = keyboard.record;
         keyboard_list.push_back(record);
         host.AddDevice(record.name, 0, 0, record.device_type, false);
-
-        doc.EnterElement();
-        // Each mode overwrites the mode fields of the same record, including
-        // the name, which becomes the mode's product name.
-        while (doc.FindElement(L"mode")) {
-            record.mode = Decimal(doc, L"value");
-            record.desc = doc.GetAttribute(L"desc");
-            record.vid = ParseHexadecimal(doc.GetAttribute(L"vid"));
-            record.pid = ParseHexadecimal(doc.GetAttribute(L"pid"));
-            record.name = doc.GetAttribute(L"product_name");
-            record.hid_interface = doc.GetAttribute(L"hid_interface");
-            mode_list.push_back(record);
-            host.AddHidRule(record.vid, record.pid, record.name, record.device_type, record.mode,
-                            record.hid_interface);
+        for (const DeviceRecord& mode : keyboard.modes) {
+            mode_list.push_back(mode);
+            host.AddHidRule(mode.vid, mode.pid, mode.name, mode.device_type, mode.mode,
+                            mode.hid_interface);
         }
-        doc.LeaveElement();
     }
-}
-
-void KeyboardDef::ReadSoftware(XmlDocument& doc, KeyboardDefHost& host) {
-    if (!doc.FindElement(L"software"))
-        return;
-    software_version = doc.GetAttribute(L"version");
-    host.SetVersionText(L"Ver: " + software_version);
-    doc.EnterElement();
-    if (doc.FindElement(L"website"))
-        website_url = doc.GetAttribute(L"url");
-    if (doc.FindElement(L"store"))
-        store_url = doc.GetAttribute(L"url");
-    if (doc.FindElement(L"upgrade"))
-        upgrade_url = doc.GetAttribute(L"url");
-    if (doc.FindElement(L"copyright")) {
-        copyright_info = doc.GetAttribute(L"info");
+    // Absent elements keep what an earlier load gave.
+    if (config.software_version) {
+        software_version = *config.software_version;
+        host.SetVersionText(L"Ver: " + software_version);
+    }
+    if (config.website_url)
+        website_url = *config.website_url;
+    if (config.store_url)
+        store_url = *config.store_url;
+    if (config.upgrade_url)
+        upgrade_url = *config.upgrade_url;
+    if (config.copyright_info) {
+        copyright_info = *config.copyright_info;
         host.SetCopyrightText(copyright_info);
     }
 }

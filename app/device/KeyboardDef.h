@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,27 @@ struct KeyRect {
 
     friend bool operator==(const KeyRect&, const KeyRect&) = default;
 };
+
+// What config.xml says, as one value the window can apply: the device list
+// (one entry per keyboard model) with the HID match rules of each model's
+// connection modes, and the software's version and links. A field whose
+// element is absent stays empty.
+struct DeviceConfig {
+    struct Keyboard {
+        DeviceRecord record;             // the device list entry
+        std::vector<DeviceRecord> modes; // its match rules, in file order
+    };
+    std::vector<Keyboard> keyboards;
+    std::optional<std::wstring> software_version;
+    std::optional<std::wstring> website_url;
+    std::optional<std::wstring> store_url;
+    std::optional<std::wstring> upgrade_url;
+    std::optional<std::wstring> copyright_info;
+};
+
+// Reads `program_folder`/config.xml. A missing or malformed file gives an
+// empty value. Any thread; touches nothing but the file.
+DeviceConfig ReadDeviceConfig(const std::filesystem::path& program_folder);
 
 class KeyboardDef {
 public:
@@ -99,8 +122,8 @@ public:
     int column_count = 0;
 
 private:
-    void ReadKeyboards(XmlDocument& doc, KeyboardDefHost& host);
-    void ReadSoftware(XmlDocument& doc, KeyboardDefHost& host);
+    // Keeps what `config` gives and shows it through the host.
+    void ApplyDeviceConfig(const DeviceConfig& config, KeyboardDefHost& host);
     void ReadPages(XmlDocument& doc, KeyboardDefHost& host);
     void ReadLight(XmlDocument& doc, KeyboardDefHost& host);
     void ReadKeyboard(XmlDocument& doc, KeyboardDefHost& host);

@@ -135,6 +135,31 @@ TEST_F(KeyboardDefTest, ConfigFillsListsRulesAndSoftwareLinks) {
     EXPECT_EQ(host.calls.back(), L"RegisterDeviceNotifications");
 }
 
+TEST_F(KeyboardDefTest, ConfigReadsIntoOneValueWithEachModelsRules) {
+    Write("config.xml", kConfig);
+    const DeviceConfig config = ReadDeviceConfig(m_dir.Path());
+    ASSERT_EQ(config.keyboards.size(), 3u);
+    EXPECT_EQ(config.keyboards[0].record.name, L"Alpha");
+    ASSERT_EQ(config.keyboards[0].modes.size(), 2u);
+    EXPECT_EQ(config.keyboards[0].modes[0].name, L"Alpha Wired");
+    EXPECT_EQ(config.keyboards[0].modes[1].hid_interface, L"0005:37F1:4A03");
+    EXPECT_TRUE(config.keyboards[1].modes.empty());
+    ASSERT_EQ(config.keyboards[2].modes.size(), 1u);
+    EXPECT_EQ(config.keyboards[2].modes[0].device_type, 12);
+    EXPECT_EQ(config.software_version, L"1.2.3");
+    EXPECT_EQ(config.copyright_info, L"(c) Q & Co");
+    // Nothing was shown: reading touches no host.
+    EXPECT_TRUE(host.calls.empty());
+
+    // Without the software element its fields stay empty, and without the
+    // file everything does.
+    Write("config.xml", "<config><device.info/></config>");
+    EXPECT_FALSE(ReadDeviceConfig(m_dir.Path()).software_version.has_value());
+    const DeviceConfig none = ReadDeviceConfig(m_dir.Path() / "missing");
+    EXPECT_TRUE(none.keyboards.empty());
+    EXPECT_FALSE(none.website_url.has_value());
+}
+
 TEST_F(KeyboardDefTest, FirstKeyboardOfADeviceTypeWins) {
     Write("config.xml", kConfig);
     Write("layouts/Alpha.xml", kLayout);
