@@ -149,7 +149,8 @@ bool CurlStream::Start() {
     m_added = true;
     while (!m_done && Pending() == 0 && !m_session.IsInterrupted())
         Step();
-    if (m_session.IsInterrupted() || (m_done && m_result != CURLE_OK))
+    // A body that starts and then breaks off is opened; its reads fail.
+    if (m_session.IsInterrupted() || (m_done && m_result != CURLE_OK && Pending() == 0))
         return false;
     long status = 0;
     curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -175,6 +176,9 @@ HttpRead CurlStream::Read(std::span<std::uint8_t> buffer, std::size_t& bytes) {
     }
     if (m_session.IsInterrupted())
         return HttpRead::Interrupted;
+    // The rest of a body that broke off is no block of it.
+    if (m_done && m_result != CURLE_OK && Pending() < buffer.size())
+        return HttpRead::Failed;
     if (Pending() > 0) {
         bytes = std::min(Pending(), buffer.size());
         std::memcpy(buffer.data(), m_pending.data() + m_offset, bytes);

@@ -24,7 +24,7 @@ bool IsHttps(const std::wstring& url) {
     if (url.size() < kScheme.size())
         return false;
     for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        if (std::towlower(url[i]) != kScheme[i])
+        if (static_cast<wchar_t>(std::towlower(url[i])) != kScheme[i])
             return false;
     }
     return true;
