@@ -221,17 +221,6 @@ void CColorButton::SetVisibleBorder(bool on) {
     }
 }
 
-void CColorButton::SetControlEnabled(bool enabled) {
-    if (enabled == m_enabled) {
-        return;
-    }
-    MControlFont::SetControlEnabled(enabled);
-    m_state = enabled ? kStateNormal : kStateDisabled;
-    if (m_visible) {
-        UpdateControl(false);
-    }
-}
-
 bool CColorButton::OnControlMouseMove(WPARAM, Point p) {
     if (!m_enabled || m_state == kStatePressed) {
         return false;
@@ -242,34 +231,13 @@ bool CColorButton::OnControlMouseMove(WPARAM, Point p) {
     return inside;
 }
 
-bool CColorButton::OnControlLButtonDown(WPARAM, Point p) {
+bool CColorButton::OnControlLButtonDown(WPARAM flags, Point p) {
     if (!m_enabled || !m_rect.Contains(p)) {
         return false;
     }
-    m_state = kStatePressed;
     m_check = true;
     ResetGroupCheck();
-    SendMessageW(kNotifyButtonDown, 0, 0);
-    UpdateControl(false);
-    return true;
-}
-
-bool CColorButton::OnControlLButtonUp(WPARAM, Point p) {
-    if (!m_enabled) {
-        return false;
-    }
-    const int before = m_state;
-    if (m_rect.Contains(p)) {
-        m_state = kStateHover;
-        UpdateControl(false);
-        if (before == kStatePressed) {
-            SendMessageW(kNotifyClick, 0, 0);
-        }
-        return true;
-    }
-    m_state = kStateNormal;
-    UpdateControl(false);
-    return false;
+    return MButton::OnControlLButtonDown(flags, p);
 }
 
 void CColorButton::DrawCell(cairo_t* cr, int cell, const Rect& at) {
@@ -291,18 +259,6 @@ void CColorButton::DrawCell(cairo_t* cr, int cell, const Rect& at) {
         StrokeRect(cr, outline, cell == kStateDisabled ? kOutlineDisabled : kOutlineHover,
                    kOutlinePen);
     }
-}
-
-void CColorButton::DrawControl(cairo_t* dc, const Rect&) {
-    if (!GetUpdate()) {
-        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width() * kStateCount, m_rect.Height())) {
-            for (int cell = 0; cell < kStateCount; ++cell) {
-                DrawCell(cr, cell, CellRect(m_rect, cell));
-            }
-        }
-    }
-    // A checked colour button always looks pressed.
-    DrawMemDC(dc, m_check ? kStatePressed : m_state);
 }
 
 // CColorCombo.

@@ -65,7 +65,7 @@ protected:
     std::wstring m_group;
 };
 
-class CColorButton : public MControlFont {
+class CColorButton : public MButton {
 public:
     static constexpr const wchar_t* kClassName = L"ColorButton";
     std::wstring GetClassNameW() const override { return kClassName; }
@@ -81,23 +81,18 @@ public:
     const std::wstring& GetGroupName() const { return m_group; }
     bool ResetGroupCheck();
     void SetVisibleBorder(bool on);
-    int GetState() const { return m_state; }
-    // Shows a visual state without input, for galleries and previews.
-    void SetVisualState(int state) {
-        m_state = state;
-        UpdateControl(false);
-    }
 
-    void SetControlEnabled(bool enabled) override;
-    void DrawControl(cairo_t* dc, const Rect& rect) override;
+    // Hover changes wait for the next repaint made for another reason.
     bool OnControlMouseMove(WPARAM flags, Point p) override;
+    // A press checks the button and unchecks its group.
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
-    bool OnControlLButtonUp(WPARAM flags, Point p) override;
+
+protected:
+    void DrawCell(cairo_t* cr, int cell, const Rect& at) override;
+    // A checked colour button always looks pressed.
+    int PaintCell() const override { return m_check ? kStatePressed : m_state; }
 
 private:
-    void DrawCell(cairo_t* cr, int cell, const Rect& at);
-
-    int m_state = kStateNormal;
     std::uint32_t m_colour = 0xFFFFFF;
     bool m_check = false;
     std::wstring m_group;

@@ -1,7 +1,9 @@
 // A private X server for the tests that need a display: one Xvfb per test
 // process on a display number it picks itself, dying with the process; the
 // GTK platform installed on it; xdotool to drive the pointer and keys. A
-// test without Xvfb or xdotool exits with 77 (skipped).
+// test without Xvfb or xdotool exits with 77 (skipped). The screen is
+// 1600 × 900, larger than the shared test server's, so that the whole
+// 1280 × 720 gallery window can be captured.
 #pragma once
 
 #include "toolkit/core/MDialog.h"
