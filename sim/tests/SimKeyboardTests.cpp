@@ -15,14 +15,7 @@
 namespace Quillon {
 namespace {
 
-std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using QuillonTesting::ReadLines;
 
 TEST(SimKeyboard, EnumeratesEachModeLikeTheKernelNamesIt) {
     struct Case {

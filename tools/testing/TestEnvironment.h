@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace QuillonTesting {
 
@@ -58,6 +59,10 @@ private:
     TempDir m_dir;
     ScopedEnv m_env;
 };
+
+// The lines of a text file, without their line ends; none when it cannot
+// be read.
+std::vector<std::string> ReadLines(const std::filesystem::path& path);
 
 // The folder of the source tree and the runtime folder the build fills with
 // the program's data files (the test executable's own folder). The variables

@@ -2,7 +2,6 @@
 // connection mode with its transfer log, and its refusals.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -12,14 +11,7 @@
 namespace Quillon {
 namespace {
 
-std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using QuillonTesting::ReadLines;
 
 TEST(SimDriver, RunsEachModeAndLeavesALog) {
     const std::regex line_format(
