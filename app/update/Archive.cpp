@@ -124,6 +124,18 @@ bool ExtractFile(unzFile zip, int base, const Item& item, ExtractedFile& written
     return true;
 }
 
+// The file `written` names, opened read-only without following a link;
+// closed handle when it is gone or another file.
+FileHandle OpenSame(const ExtractedFile& written) {
+    FileHandle file(
+        ::open(VellumUI::WideToUtf8(written.path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_dev != written.device || status.st_ino != written.inode)
+        return FileHandle();
+    return file;
+}
+
 bool ReadItem(unzFile zip, Item& item) {
     unz_file_info64 info{};
     std::vector<char> name(kMaxStoredName + 1, '\0');
@@ -210,8 +222,10 @@ std::vector<std::wstring> SafeItemComponents(const std::wstring& cleaned) {
     return components;
 }
 
-ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstring& folder) {
+ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstring& folder,
+                                  const std::wstring& program) {
     ExtractResult result;
+    result.program = program;
     ZipHandle zip(unzOpen64(VellumUI::WideToUtf8(archive).c_str()));
     if (!zip)
         return result;
@@ -233,6 +247,8 @@ ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstrin
                 done = ExtractFile(zip.get(), base.Get(), item, written);
                 if (done) {
                     written.path = Join(base_path, item.components);
+                    if (written.path == program)
+                        result.program_file = OpenSame(written);
                     AddWritten(result, std::move(written));
                 }
             }
@@ -248,20 +264,16 @@ bool ExtractArchive(const std::wstring& archive, const std::wstring& folder) {
 }
 
 bool StartExtractedProgram(const ExtractResult& extracted, const std::wstring& program) {
-    auto listed = std::find_if(extracted.files.begin(), extracted.files.end(),
-                               [&](const ExtractedFile& f) { return f.path == program; });
-    if (listed == extracted.files.end())
+    if (program.empty() || program != extracted.program || !extracted.program_file.IsOpen())
         return false;
-    {
-        FileHandle file(
-            ::open(VellumUI::WideToUtf8(program).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat status {};
-        if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_dev != listed->device || status.st_ino != listed->inode)
-            return false;
-        if (::fchmod(file.Get(), kProgramMode) != 0)
-            return false;
-    }
+    struct stat held {};
+    if (::fstat(extracted.program_file.Get(), &held) != 0)
+        return false;
+    // The path must still lead to the held file itself; while it is held,
+    // its inode number cannot pass to another file.
+    const FileHandle current = OpenSame({program, held.st_dev, held.st_ino});
+    if (!current.IsOpen() || ::fchmod(current.Get(), kProgramMode) != 0)
+        return false;
     return StartProgram(program);
 }
 

@@ -10,9 +10,12 @@
 // this extraction wrote from anything else in the folder.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "app/update/FileHandle.h"
 
 namespace Quillon {
 
@@ -26,10 +29,17 @@ struct ExtractResult {
     bool opened = false;               // false when the archive could not be read
     std::vector<ExtractedFile> files;  // regular files written whole, latest per path
     std::vector<std::wstring> skipped; // stored names of the items not extracted
+    // The program asked for, held open (read-only) while the result lives
+    // when the archive brought it, so that no other file can take its place
+    // (or its inode number) unnoticed.
+    std::wstring program;
+    FileHandle program_file;
 };
 
 // Extracts every item of `archive` under `folder` (which must exist).
-ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstring& folder);
+// `program` (folder + name) is the file the caller may start afterwards.
+ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstring& folder,
+                                  const std::wstring& program = {});
 // As above; false only when the archive cannot be opened.
 bool ExtractArchive(const std::wstring& archive, const std::wstring& folder);
 
@@ -43,7 +53,7 @@ std::wstring CleanItemName(const std::wstring& stored);
 // "." components dropped), or none when a ".." remains or nothing does.
 std::vector<std::wstring> SafeItemComponents(const std::wstring& cleaned);
 
-// Starts `program` when it is a regular file that `extracted` lists (the
+// Starts `program` when it is the regular file `extracted` holds (the
 // same file, not one put in its place since): the file is made executable
 // for its owner and started directly, without a shell and without waiting
 // for it. False when it is not such a file or cannot be started.

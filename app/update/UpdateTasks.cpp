@@ -163,10 +163,11 @@ bool UpdateTasks::DownloadAndStart(const UpdateSources& sources, const std::wstr
     // partial or stopped one leaves nothing to extract or start.
     if (status != kTransferComplete)
         return false;
-    const ExtractResult extracted = ExtractArchiveItems(archive_path, folder);
+    const std::wstring program_path = folder + program;
+    const ExtractResult extracted = ExtractArchiveItems(archive_path, folder, program_path);
     if (extracted.opened)
         ::unlink(VellumUI::WideToUtf8(archive_path).c_str());
-    if (!StartExtractedProgram(extracted, folder + program))
+    if (!StartExtractedProgram(extracted, program_path))
         return false;
     m_host.EndProgram();
     return true;
