@@ -79,6 +79,12 @@ int KeyboardCtrl::AddKeyItem(const std::wstring& label, const std::wstring& desc
     std::lock_guard guard(m_keysLock);
     key->index = static_cast<int>(m_keys.size());
     m_keys.push_back(std::move(key));
+    // The frames hold one byte per key: fewer whole frames now.
+    m_frameCount = static_cast<int>(m_frameData.size() / m_keys.size());
+    if (m_currentFrame >= m_frameCount) {
+        m_currentFrame = 0;
+    }
+    UpdateRunTimer();
     return static_cast<int>(m_keys.size()) - 1;
 }
 
@@ -417,8 +423,8 @@ void KeyboardCtrl::DrawControl(cairo_t* dc, const Rect&) {
 
 void KeyboardCtrl::DrawKeys(cairo_t* cr) {
     std::lock_guard guard(m_keysLock);
-    const bool haveFrame = m_frameCount > 0;
     const size_t frameBase = static_cast<size_t>(m_currentFrame) * m_keys.size();
+    const bool haveFrame = m_frameCount > 0 && frameBase + m_keys.size() <= m_frameData.size();
     for (size_t i = 0; i < m_keys.size(); ++i) {
         const KEY_INFO& key = *m_keys[i];
         const int index = static_cast<int>(i);

@@ -187,6 +187,31 @@ TEST_F(KeyboardViewTest, PreviewWithoutFramesOutlinesEveryKeyInOpaqueCyan) {
     }
 }
 
+// Keys added after the frames shrink the frames to whole ones: drawing
+// never reads past the data.
+TEST_F(DeviceTest, KeysAddedAfterTheFramesKeepDrawingWithinTheData) {
+    auto* view = Create<KeyboardCtrl>(KeyboardCtrl::kClassName, kViewId, kViewRect);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->SetKeyboardImage(L"keyboard\\q400.png"));
+    view->SetWidthAndHeight(899, 309);
+    for (int i = 0; i < 3; ++i) {
+        view->AddKeyItem(L"K", L"K", 10u + i, {40 * i, 0, 40 * i + 36, 36}, L"");
+    }
+    view->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
+    const std::uint8_t frames[] = {10, 20, 30, 40, 50, 60}; // two frames of three keys
+    view->SetLightModeData(frames, 6);
+    EXPECT_EQ(view->GetFrameCount(), 2);
+    EXPECT_TRUE(view->IsRunTimer());
+    view->SetLightSpeed(4);
+    view->OnTimer();
+    EXPECT_EQ(view->GetCurrentFrame(), 1);
+    view->AddKeyItem(L"L", L"L", 13u, {120, 0, 156, 36}, L"");
+    EXPECT_EQ(view->GetFrameCount(), 1); // 6 bytes, 4 keys
+    EXPECT_EQ(view->GetCurrentFrame(), 0);
+    EXPECT_FALSE(view->IsRunTimer());
+    Frame(); // under the address sanitizer, a read past the frames fails here
+}
+
 TEST_F(KeyboardViewTest, EachMovingEffectAnimatesTickByTick) {
     view->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
     view->SetLightSpeed(4); // a frame per tick
