@@ -1,6 +1,7 @@
 // The window operations the connection code drives: the device list's marks,
-// the status line, the tab bar, the device name and picture, the pages. The
-// main window implements it over its controls.
+// closing the program's dialogs, and the connection state (status line, tab
+// bar, device name and picture, pages) as one value. The main window
+// implements it over its controls.
 //
 // Threads: called on the task runner's thread during scans and state
 // updates; implementations hand the work to the window thread (posting, or
@@ -10,6 +11,22 @@
 #include <string>
 
 namespace Quillon {
+
+// What the window shows of the connection after a state update, as one
+// value: the status line, the device tabs, the device controls, name and
+// picture, and the page.
+struct ConnectionState {
+    static constexpr int kKeep = -1;
+
+    int status_text = 0;            // UI text id of the status line
+    bool device_tabs_shown = false; // tab items 1..4 made visible
+    int selected_tab = kKeep;       // tab item to select
+    bool factory_reset_shown = false;
+    bool device_controls_visible = false;
+    int device_name_text = 0;    // UI text id of the device name; 0 clears it
+    std::wstring device_picture; // skin path; empty clears it
+    int page = kKeep;            // page to show
+};
 
 class ConnectionHost {
 public:
@@ -35,6 +52,31 @@ public:
     virtual void SetDeviceName(int ui_text_id) = 0;
     virtual void SetDevicePicture(const std::wstring& picture) = 0;
     virtual void SelectPage(int page) = 0;
+
+    // The whole state after an update (task runner thread). This applies
+    // it through the calls above; a window may instead hand the value to
+    // its thread in one post.
+    virtual void ShowConnectionState(const ConnectionState& state) {
+        constexpr int kFirstDeviceTab = 1;
+        constexpr int kLastDeviceTab = 4;
+        SetStatusText(state.status_text);
+        for (int item = kFirstDeviceTab; state.device_tabs_shown && item <= kLastDeviceTab;
+             ++item) {
+            SetTabItemVisible(item, true);
+        }
+        if (state.selected_tab != ConnectionState::kKeep) {
+            SelectTabItem(state.selected_tab);
+        }
+        if (state.factory_reset_shown) {
+            ShowFactoryResetButton();
+        }
+        SetDeviceControlsVisible(state.device_controls_visible);
+        SetDeviceName(state.device_name_text);
+        SetDevicePicture(state.device_picture);
+        if (state.page != ConnectionState::kKeep) {
+            SelectPage(state.page);
+        }
+    }
 };
 
 } // namespace Quillon

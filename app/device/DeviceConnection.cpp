@@ -15,9 +15,7 @@ namespace {
 constexpr wchar_t kGattHidService[] = L"00001812-0000-1000-8000-00805F9B34FB";
 constexpr wchar_t kDevicePicture[] = L"icon\\icon_keyboard.png";
 
-// Tab bar items and pages.
-constexpr int kFirstDeviceTab = 1;
-constexpr int kLastDeviceTab = 4;
+// Pages.
 constexpr int kHomePage = 0;
 constexpr int kKeyPage = 1;
 
@@ -79,35 +77,36 @@ void DeviceConnection::ScanDevices() {
 void DeviceConnection::UpdateConnectionState() {
     m_host.CloseDialogsAndPopups();
     if (!m_deviceOpen) {
-        ShowDisconnected();
+        m_connectionMode = -1;
+        m_host.ShowConnectionState(Disconnected());
         return;
     }
     m_manager.SetSelectedDeviceType(kCommandDeviceType);
     const int mode = m_manager.BestMode();
     m_connectionMode = mode;
     const int device_type = m_definition.current_device_type;
-    m_host.SetStatusText(kTextConnected);
-    SetUpPages(device_type, mode);
-
     if (IsWireless(mode) && !m_modeMatched) {
-        m_host.SetStatusText(kTextDisconnected);
-        m_host.SelectPage(kHomePage);
-        m_host.SetDeviceControlsVisible(false);
-        m_host.SetDeviceName(0);
-        m_host.SetDevicePicture(L"");
+        // The receiver answers, but no keyboard behind it does.
+        ConnectionState state = Disconnected();
+        SetUpPages(device_type, mode, state);
+        m_host.ShowConnectionState(state);
         return;
     }
-    m_host.SetDeviceControlsVisible(true);
-    m_host.SetDeviceName(kTextConnectedDeviceName);
-    m_host.SetDevicePicture(kDevicePicture);
+    ConnectionState state;
+    state.status_text = kTextConnected;
+    SetUpPages(device_type, mode, state);
+    state.device_controls_visible = true;
+    state.device_name_text = kTextConnectedDeviceName;
+    state.device_picture = kDevicePicture;
     if (device_type <= kFamilyBLastType) {
-        m_host.SelectPage(kKeyPage);
+        state.page = kKeyPage;
     }
+    m_host.ShowConnectionState(state);
     m_tasks.PostTask(kTaskFirmwareVersion);
     m_tasks.PostTask(kTaskRefreshPages);
 }
 
-void DeviceConnection::SetUpPages(int device_type, int connection_mode) {
+void DeviceConnection::SetUpPages(int device_type, int connection_mode, ConnectionState& state) {
     if (device_type > kFamilyBLastType) {
         return;
     }
@@ -115,25 +114,21 @@ void DeviceConnection::SetUpPages(int device_type, int connection_mode) {
     if (family_b) {
         m_definition.page_flags = 0;
     }
-    for (int item = kFirstDeviceTab; item <= kLastDeviceTab; ++item) {
-        m_host.SetTabItemVisible(item, true);
-    }
+    state.device_tabs_shown = true;
     if (!family_b) {
-        m_host.SelectTabItem(1);
+        state.selected_tab = 1;
         return;
     }
-    m_host.SelectTabItem(IsWireless(connection_mode) ? 0 : 1);
+    state.selected_tab = IsWireless(connection_mode) ? 0 : 1;
     m_definition.page_flags = kFamilyBPageFlags;
-    m_host.ShowFactoryResetButton();
+    state.factory_reset_shown = true;
 }
 
-void DeviceConnection::ShowDisconnected() {
-    m_connectionMode = -1;
-    m_host.SetStatusText(kTextDisconnected);
-    m_host.SelectPage(kHomePage);
-    m_host.SetDeviceControlsVisible(false);
-    m_host.SetDeviceName(0);
-    m_host.SetDevicePicture(L"");
+ConnectionState DeviceConnection::Disconnected() {
+    ConnectionState state;
+    state.status_text = kTextDisconnected;
+    state.page = kHomePage;
+    return state;
 }
 
 void DeviceConnection::OnDeviceChange(int event, const std::wstring& path) {

@@ -50,8 +50,10 @@ public:
     int GetPresent(std::size_t index) const;
 
 private:
-    void ShowDisconnected();
-    void SetUpPages(int device_type, int connection_mode);
+    // The state shown without a usable connection.
+    static ConnectionState Disconnected();
+    // The device tabs and page flags of the device type's family.
+    void SetUpPages(int device_type, int connection_mode, ConnectionState& state);
 
     HidDeviceManager& m_manager;
     KeyboardDef& m_definition;

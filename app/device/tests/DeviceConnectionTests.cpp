@@ -176,6 +176,53 @@ TEST(DeviceConnection, ScanDoesNotHoldTheWindowThreadOffWhileTellingTheWindow) {
     EXPECT_TRUE(window.window_thread_finished);
 }
 
+TEST(DeviceConnection, AWindowCanTakeEachUpdateAsOneValue) {
+    // Takes the state whole; the single-item calls must not come.
+    struct ValueWindow final : ConnectionHost {
+        void ResetAllDeviceStates() override {}
+        void SetDeviceState(int, int) override {}
+        void CloseDialogsAndPopups() override {}
+        void SetStatusText(int) override { ADD_FAILURE(); }
+        void SetTabItemVisible(int, bool) override { ADD_FAILURE(); }
+        void SelectTabItem(int) override { ADD_FAILURE(); }
+        void ShowFactoryResetButton() override { ADD_FAILURE(); }
+        void SetDeviceControlsVisible(bool) override { ADD_FAILURE(); }
+        void SetDeviceName(int) override { ADD_FAILURE(); }
+        void SetDevicePicture(const std::wstring&) override { ADD_FAILURE(); }
+        void SelectPage(int) override { ADD_FAILURE(); }
+        void ShowConnectionState(const ConnectionState& state) override { shown.push_back(state); }
+        std::vector<ConnectionState> shown;
+    };
+    ProtocolRig rig;
+    rig.definition.mode_list = Testing::Q400Modes();
+    ValueWindow window;
+    RecordingTaskPoster tasks;
+    DeviceConnection connection(rig.manager, rig.definition, window, tasks);
+    rig.keyboard->Attach(1);
+    connection.ScanDevices();
+    connection.UpdateConnectionState();
+    rig.keyboard->Detach();
+    connection.ScanDevices();
+    connection.UpdateConnectionState();
+
+    ASSERT_EQ(window.shown.size(), 2u);
+    const ConnectionState& connected = window.shown[0];
+    EXPECT_EQ(connected.status_text, 60);
+    EXPECT_TRUE(connected.device_tabs_shown);
+    EXPECT_EQ(connected.selected_tab, 0); // wireless
+    EXPECT_TRUE(connected.factory_reset_shown);
+    EXPECT_TRUE(connected.device_controls_visible);
+    EXPECT_EQ(connected.device_name_text, 51);
+    EXPECT_EQ(connected.device_picture, L"icon\\icon_keyboard.png");
+    EXPECT_EQ(connected.page, 1);
+    const ConnectionState& gone = window.shown[1];
+    EXPECT_EQ(gone.status_text, 61);
+    EXPECT_FALSE(gone.device_controls_visible);
+    EXPECT_EQ(gone.device_name_text, 0);
+    EXPECT_TRUE(gone.device_picture.empty());
+    EXPECT_EQ(gone.page, 0);
+}
+
 TEST(DeviceConnection, EmptyInterfaceTextMatchesEveryArrival) {
     ConnectionRig rig;
     rig.definition.mode_list[2].hid_interface.clear();
