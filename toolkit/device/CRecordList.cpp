@@ -49,23 +49,6 @@ int LeadingNumber(const std::wstring& text) {
 
 } // namespace
 
-void CRecordList::EraseRow(int index) {
-    m_items.erase(m_items.begin() + index);
-}
-
-void CRecordList::ClearRows() {
-    m_items.clear();
-}
-
-void CRecordList::SwapRows(int i, int j) {
-    std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
-}
-
-int CRecordList::GetItemCount() const {
-    std::lock_guard guard(m_itemsLock);
-    return static_cast<int>(m_items.size());
-}
-
 int CRecordList::AddString(const std::wstring& name, int action, int value, int delay) {
     int index;
     {

@@ -16,7 +16,7 @@ struct RecordItem {
     int delay = 0;  // milliseconds
 };
 
-class CRecordList : public ListBoxBase {
+class CRecordList : public ListBoxOf<RecordItem> {
 public:
     static constexpr const wchar_t* kClassName = L"CRecordList";
     static constexpr int kDefaultItemHeight = 41;
@@ -30,7 +30,7 @@ public:
     static constexpr int kEmptyDelay = 10;
     enum Notify : unsigned { kNotifyPress = 1, kNotifyRowRight = 5 };
 
-    CRecordList() : ListBoxBase(kDefaultItemHeight) {}
+    CRecordList() : ListBoxOf(kDefaultItemHeight) {}
 
     std::wstring GetClassNameW() const override { return kClassName; }
     void DrawControl(cairo_t* dc, const Rect& rect) override;
@@ -39,7 +39,6 @@ public:
 
     int AddString(const std::wstring& name, int action, int value, int delay);
     bool UpdateDelayTime(int delay);
-    int GetItemCount() const override;
     void SetImageList(const void*) {}
     std::vector<RecordItem> GetRecordItems() const;
     void EnableShowEdit(bool on) { m_editEnabled = on; }
@@ -49,14 +48,8 @@ protected:
     int RowWidth() const override { return m_rect.Width() - kScrollThickness; }
     bool CanEdit() const override { return true; }
     bool CommitEdit(int row, const std::wstring& text) override;
-    void EraseRow(int index) override;
-    void ClearRows() override;
-    void SwapRows(int i, int j) override;
 
 private:
-    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
-
-    std::vector<RecordItem> m_items;
     bool m_editEnabled = true;
 };
 

@@ -26,23 +26,6 @@ constexpr WPARAM kNoIndex = 0xFFFFFFFF;
 
 } // namespace
 
-void DListBox::EraseRow(int index) {
-    m_items.erase(m_items.begin() + index);
-}
-
-void DListBox::ClearRows() {
-    m_items.clear();
-}
-
-void DListBox::SwapRows(int i, int j) {
-    std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
-}
-
-int DListBox::GetItemCount() const {
-    std::lock_guard guard(m_itemsLock);
-    return static_cast<int>(m_items.size());
-}
-
 void DListBox::AfterAdd() {
     UpdateScrollBar(true);
     Repaint();

@@ -16,7 +16,7 @@ struct DListItem {
     std::uint32_t data = 0;
 };
 
-class DListBox : public ListBoxBase {
+class DListBox : public ListBoxOf<DListItem> {
 public:
     static constexpr const wchar_t* kClassName = L"DListBox";
     static constexpr int kDefaultItemHeight = 32;
@@ -24,7 +24,7 @@ public:
     static constexpr int kNameLimit = 10;
     enum Notify : unsigned { kNotifyRowDown = 1, kNotifyRowUp = 2, kNotifyRowRight = 5 };
 
-    DListBox() : ListBoxBase(kDefaultItemHeight) {}
+    DListBox() : ListBoxOf(kDefaultItemHeight) {}
 
     std::wstring GetClassNameW() const override { return kClassName; }
     void DrawControl(cairo_t* dc, const Rect& rect) override;
@@ -35,7 +35,6 @@ public:
     int AddString(const std::wstring& text, int image);
     int AddString(const std::wstring& text, std::uint32_t data, int image);
     int InsertString(int index, const std::wstring& text, int image, std::uint32_t data);
-    int GetItemCount() const override;
     std::wstring GetItemText(int index) const;
     bool ModifyItemString(int index, const std::wstring& text);
     bool SetItemData(int index, std::uint32_t data);
@@ -53,16 +52,11 @@ public:
 protected:
     bool CanEdit() const override { return m_editEnabled; }
     bool CommitEdit(int row, const std::wstring& text) override;
-    void EraseRow(int index) override;
-    void ClearRows() override;
-    void SwapRows(int i, int j) override;
 
 private:
-    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
     void AfterAdd();
     void DrawIcon(cairo_t* cr, const Rect& row, bool selected) const;
 
-    std::vector<DListItem> m_items;
     bool m_editEnabled = false;
     ImagePtr m_editImage;
     int m_editFrameWidth = 0;

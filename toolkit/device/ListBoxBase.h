@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace VellumUI {
 
@@ -92,6 +94,27 @@ protected:
     int m_edit = -1;
     int m_itemHeight;
     std::unique_ptr<TextEntry> m_entry;
+};
+
+// The item list of a list box: one record type per row.
+template <typename Item> class ListBoxOf : public ListBoxBase {
+public:
+    using ListBoxBase::ListBoxBase;
+
+    int GetItemCount() const override {
+        std::lock_guard guard(m_itemsLock);
+        return static_cast<int>(m_items.size());
+    }
+
+protected:
+    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
+    void EraseRow(int index) override { m_items.erase(m_items.begin() + index); }
+    void ClearRows() override { m_items.clear(); }
+    void SwapRows(int i, int j) override {
+        std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
+    }
+
+    std::vector<Item> m_items;
 };
 
 } // namespace VellumUI
