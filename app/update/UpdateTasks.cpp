@@ -6,6 +6,7 @@
 
 #include "app/base/AppPaths.h"
 #include "app/device/KeyboardDef.h"
+#include "app/device/TaskPoster.h"
 #include "app/platform/Launch.h"
 #include "app/update/Archive.h"
 #include "app/update/Versions.h"

@@ -71,7 +71,6 @@ public:
 
 class UpdateTasks {
 public:
-    static constexpr int kTaskFirmwareDownload = 15;
     // Pause before the keyboard is connected again after the firmware tool
     // failed to start.
     static constexpr int kToolRetryDelayMs = 2000;
