@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 #include "app/update/FileHandle.h"
@@ -53,6 +54,24 @@ public:
     // The result of a transfer that ended without its whole body.
     int Failure() const { return m_owner.IsKeepGoing() ? kTransferFailed : kTransferStopped; }
 
+    // Reads the body in blocks until its end, handing each block to `take`;
+    // a false from `take` ends the transfer as failed. The keep-going flag
+    // is read once per block.
+    int ReadBody(HttpStream& stream,
+                 const std::function<bool(const std::uint8_t* data, std::size_t size)>& take) {
+        std::array<std::uint8_t, kBlockSize> block;
+        for (;;) {
+            std::size_t bytes = 0;
+            const HttpRead read = stream.Read(block, bytes);
+            if (read == HttpRead::End)
+                return kTransferComplete;
+            if (read != HttpRead::Data || !m_owner.IsKeepGoing())
+                return Failure();
+            if (!take(block.data(), bytes))
+                return kTransferFailed;
+        }
+    }
+
 private:
     HttpTransfer& m_owner;
     std::unique_ptr<HttpSession> m_session;
@@ -79,18 +98,12 @@ int HttpTransfer::FetchText(const std::wstring& url, std::wstring& text) {
     if (!stream)
         return running.Failure();
     std::string body;
-    std::array<std::uint8_t, kBlockSize> block;
-    for (;;) {
-        std::size_t bytes = 0;
-        const HttpRead read = stream->Read(block, bytes);
-        if (read == HttpRead::End)
-            break;
-        if (read != HttpRead::Data || !IsKeepGoing())
-            return running.Failure();
-        body.append(reinterpret_cast<const char*>(block.data()), bytes);
-        if (body.size() > kMaxTextBytes)
-            return kTransferFailed;
-    }
+    const int result = running.ReadBody(*stream, [&](const std::uint8_t* data, std::size_t size) {
+        body.append(reinterpret_cast<const char*>(data), size);
+        return body.size() <= kMaxTextBytes;
+    });
+    if (result != kTransferComplete)
+        return result;
     text = VellumUI::Utf8ToWide(body);
     return kTransferComplete;
 }
@@ -128,26 +141,15 @@ int HttpTransfer::DownloadFile(const std::wstring& url, const std::wstring& targ
     const std::int64_t length = stream->GetContentLength();
     const std::int64_t whole_blocks = length > 0 ? length / std::int64_t(kBlockSize) : 0;
     std::int64_t blocks = 0;
-    int result = kTransferComplete;
-    std::array<std::uint8_t, kBlockSize> block;
-    for (;;) {
-        std::size_t bytes = 0;
-        const HttpRead read = stream->Read(block, bytes);
-        if (read == HttpRead::End)
-            break;
-        if (read != HttpRead::Data || !IsKeepGoing()) {
-            result = running.Failure();
-            break;
-        }
-        if (!WriteAll(file.Get(), block.data(), bytes)) {
-            result = kTransferFailed;
-            break;
-        }
+    int result = running.ReadBody(*stream, [&](const std::uint8_t* data, std::size_t size) {
+        if (!WriteAll(file.Get(), data, size))
+            return false;
         ++blocks;
         if (whole_blocks > 0)
             Post(progress,
                  static_cast<int>(kProgressFileReady + kProgressBlockSpan * blocks / whole_blocks));
-    }
+        return true;
+    });
     if (result == kTransferComplete && (::fsync(file.Get()) != 0 || !file.Close() ||
                                         ::rename(partial_path.c_str(), final_path.c_str()) != 0))
         result = kTransferFailed;
