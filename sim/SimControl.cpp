@@ -53,7 +53,33 @@ bool SimControl::Execute(const std::string& line) {
         m_keyboard->SetFirmwareVersion(static_cast<std::uint16_t>(version));
         return true;
     }
+    if (command == "key") {
+        return ExecuteKey(argument, words);
+    }
     return false;
+}
+
+void SimControl::SetKeyHandler(KeyHandler handler) {
+    std::lock_guard lock(m_keyLock);
+    m_keyHandler = std::move(handler);
+}
+
+bool SimControl::ExecuteKey(const std::string& code, std::istringstream& rest) {
+    // Key codes are 16 bits wide in the key filter's records.
+    constexpr unsigned long kMaxKeyCode = 0xFFFF;
+    std::string state;
+    std::string extra;
+    rest >> state >> extra;
+    if (code.empty() || code.find_first_not_of("0123456789") != std::string::npos ||
+        (state != "down" && state != "up") || !extra.empty()) {
+        return false;
+    }
+    const unsigned long key = std::strtoul(code.c_str(), nullptr, 10);
+    if (key > kMaxKeyCode) {
+        return false;
+    }
+    std::lock_guard lock(m_keyLock);
+    return m_keyHandler && m_keyHandler(static_cast<int>(key), state == "down");
 }
 
 bool SimControl::Start(const std::string& fifo_path) {

@@ -4,13 +4,17 @@
 //   attach wired|wireless|receiver|bluetooth
 //   detach
 //   firmware <version in hex, e.g. 0105>
+//   key <key code, decimal> down|up   a key of the simulated keyboard
 // Unknown lines are ignored. The thread sleeps in poll() until a line or
 // Stop() arrives.
 //
 // Ownership: DeviceServices owns it beside the simulated keyboard.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -35,7 +39,15 @@ public:
     // Carries out one command line; false when it is not understood.
     bool Execute(const std::string& line);
 
+    // Takes the "key" commands (the software key path's simulated key
+    // filter): key code and whether it goes down; false when not taken.
+    // Without one, key commands are not understood. Safe while the pipe runs.
+    using KeyHandler = std::function<bool(int key_code, bool down)>;
+    void SetKeyHandler(KeyHandler handler);
+
 private:
+    bool ExecuteKey(const std::string& code, std::istringstream& rest);
+
     void Loop();
 
     std::shared_ptr<SimKeyboard> m_keyboard;
@@ -44,6 +56,8 @@ private:
     int m_fifo = -1;
     int m_wake = -1; // eventfd that ends the thread
     std::thread m_thread;
+    std::mutex m_keyLock; // guards m_keyHandler
+    KeyHandler m_keyHandler;
 };
 
 } // namespace Quillon
