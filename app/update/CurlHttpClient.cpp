@@ -60,8 +60,8 @@ private:
     std::size_t Pending() const { return m_pending.size() - m_offset; }
 
     CurlSession& m_session;
+    HeaderList m_headers; // used by the handle, so it goes after it
     EasyHandle m_easy;
-    HeaderList m_headers;
     bool m_added = false;
     std::string m_pending;
     std::size_t m_offset = 0;
@@ -92,7 +92,7 @@ private:
 };
 
 CurlStream::CurlStream(CurlSession& session, EasyHandle easy, HeaderList headers)
-    : m_session(session), m_easy(std::move(easy)), m_headers(std::move(headers)) {
+    : m_session(session), m_headers(std::move(headers)), m_easy(std::move(easy)) {
     curl_easy_setopt(m_easy.get(), CURLOPT_WRITEFUNCTION, &CurlStream::OnWrite);
     curl_easy_setopt(m_easy.get(), CURLOPT_WRITEDATA, this);
 }
@@ -239,13 +239,20 @@ private:
     CurlOptions m_options;
 };
 
+// What the program gets when libcurl cannot be set up: every session fails
+// to open, as without a network.
+class OfflineHttpClient final : public HttpClient {
+public:
+    std::unique_ptr<HttpSession> OpenSession(const std::string&) override { return nullptr; }
+};
+
 } // namespace
 
 std::unique_ptr<HttpClient> CreateCurlHttpClient(const CurlOptions& options) {
     // libcurl's global set-up is not thread-safe; do it once, here.
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!initialised)
-        return nullptr;
+        return std::make_unique<OfflineHttpClient>();
     return std::make_unique<CurlHttpClient>(options);
 }
 

@@ -26,8 +26,9 @@ struct CurlOptions {
 // of the system's (a private update server, the tests' local server).
 inline constexpr const char* kCaBundleVariable = "QUILLON_CA_BUNDLE";
 
+// Never null: when libcurl cannot be set up, the client opens no session.
 std::unique_ptr<HttpClient> CreateCurlHttpClient(const CurlOptions& options);
-// The libcurl client with the options the environment gives.
+// The libcurl client with the options the environment gives; never null.
 std::unique_ptr<HttpClient> CreateHttpClient();
 
 } // namespace Quillon
