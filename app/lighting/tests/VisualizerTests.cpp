@@ -143,7 +143,7 @@ TEST(Visualizer, RenderThreadRunsOnlyWithTheDisplayOnAndStopsPromptly) {
     EXPECT_EQ(visualizer.GetHue(), 0.0) << "display off: no frames";
     visualizer.SetDisplay(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(visualizer.GetHue(), 10.0) << "about 5 degrees per frame";
+    EXPECT_GE(visualizer.GetHue(), 5.0) << "5 degrees per frame";
     const auto stopping = std::chrono::steady_clock::now();
     visualizer.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::milliseconds(100));

@@ -1,0 +1,179 @@
+#include "app/lighting/ScreenLight.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace Quillon {
+
+namespace {
+
+constexpr int kMaxTargetWidth = ScreenLight::kReducedWidth;
+
+// Averages the source's pixels (0x00RRGGBB) into a smaller target: target
+// pixel (d, e) covers source columns from floor(d * sw / dw) up to the next
+// target's first column, and rows likewise. A source smaller than the target
+// repeats its pixels.
+void AreaAverage(const std::uint32_t* source, int sw, int sh, int stride, std::uint32_t* target,
+                 int dw, int dh) {
+    std::array<int, kMaxTargetWidth + 1> first_column{};
+    for (int d = 0; d <= dw; ++d) {
+        first_column[d] = static_cast<int>(static_cast<long long>(d) * sw / dw);
+    }
+    std::array<std::uint32_t, kMaxTargetWidth * 3> sums{};
+    for (int e = 0; e < dh; ++e) {
+        const int top = static_cast<int>(static_cast<long long>(e) * sh / dh);
+        const int bottom =
+            std::max(top + 1, static_cast<int>(static_cast<long long>(e + 1) * sh / dh));
+        std::fill_n(sums.begin(), dw * 3, 0u);
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t* row = source + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int d = 0; d < dw; ++d) {
+                const int right = std::max(first_column[d] + 1, first_column[d + 1]);
+                std::uint32_t red = 0;
+                std::uint32_t green = 0;
+                std::uint32_t blue = 0;
+                for (int x = first_column[d]; x < right; ++x) {
+                    const std::uint32_t pixel = row[x];
+                    red += (pixel >> 16) & 0xFF;
+                    green += (pixel >> 8) & 0xFF;
+                    blue += pixel & 0xFF;
+                }
+                sums[3 * d] += red;
+                sums[3 * d + 1] += green;
+                sums[3 * d + 2] += blue;
+            }
+        }
+        for (int d = 0; d < dw; ++d) {
+            const int right = std::max(first_column[d] + 1, first_column[d + 1]);
+            const auto count =
+                static_cast<std::uint32_t>((right - first_column[d]) * (bottom - top));
+            target[static_cast<std::ptrdiff_t>(e) * dw + d] = (sums[3 * d] / count) << 16 |
+                                                              (sums[3 * d + 1] / count) << 8 |
+                                                              sums[3 * d + 2] / count;
+        }
+    }
+}
+
+// 0x00RRGGBB to the keyboard's 0x00BBGGRR.
+std::uint32_t SwapRedBlue(std::uint32_t rgb) {
+    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+} // namespace
+
+ScreenLight::ScreenLight(SourceFactory open_source)
+    : m_openSource(std::move(open_source)), m_reduced(std::make_unique<Reduced>()) {}
+
+ScreenLight::~ScreenLight() {
+    Stop();
+}
+
+void ScreenLight::ReduceScreen(const ScreenFrame& frame, Reduced& reduced) {
+    AreaAverage(frame.pixels, frame.width, frame.height, frame.stride, reduced.data(),
+                kReducedWidth, kReducedHeight);
+}
+
+void ScreenLight::ReduceToSample(const Reduced& reduced, Sample& sample) {
+    AreaAverage(reduced.data(), kReducedWidth, kReducedHeight, kReducedWidth, sample.data(),
+                kSampleWidth, kSampleHeight);
+}
+
+bool ScreenLight::SampleOnce(ScreenSource& source) {
+    ScreenFrame frame;
+    if (!source.Grab(frame) || frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 ||
+        frame.stride < frame.width) {
+        return false;
+    }
+    ReduceScreen(frame, *m_reduced);
+    ReduceToSample(*m_reduced, m_sample);
+    // Cells past the 18 x 6 sample repeat the last cell read before them,
+    // in the grid's column-major order.
+    std::uint32_t last = 0;
+    const int columns = m_columns;
+    const int rows = m_rows;
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            if (c < kSampleWidth && r < kSampleHeight) {
+                last = SwapRedBlue(m_sample[static_cast<std::size_t>(r) * kSampleWidth + c]);
+            }
+            m_grid[static_cast<std::size_t>(c) * kGridRows + r].store(last,
+                                                                      std::memory_order_relaxed);
+        }
+    }
+    return true;
+}
+
+std::uint32_t ScreenLight::GetCell(int column, int row) const {
+    if (column < 0 || column >= kGridColumns || row < 0 || row >= kGridRows) {
+        return 0;
+    }
+    return m_grid[static_cast<std::size_t>(column) * kGridRows + row].load(
+        std::memory_order_relaxed);
+}
+
+void ScreenLight::SetGridSize(int columns, int rows) {
+    m_columns = std::clamp(columns, 0, kGridColumns);
+    m_rows = std::clamp(rows, 0, kGridRows);
+}
+
+void ScreenLight::Start(int columns, int rows) {
+    SetGridSize(columns, rows);
+    std::lock_guard lock(m_lock);
+    if (m_thread.joinable()) {
+        return;
+    }
+    m_stop = false;
+    m_running = true;
+    m_thread = std::thread(&ScreenLight::Run, this);
+}
+
+void ScreenLight::Stop() {
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    m_running = false;
+}
+
+void ScreenLight::SetSampling(bool on) {
+    {
+        std::lock_guard lock(m_lock);
+        m_sampling = on;
+    }
+    m_wake.notify_all();
+}
+
+void ScreenLight::Run() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(m_lock);
+    while (!m_stop) {
+        if (!m_sampling) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(kIdleMs),
+                            [this] { return m_stop || m_sampling.load(); });
+            continue;
+        }
+        lock.unlock();
+        const Clock::time_point started = Clock::now();
+        if (m_source == nullptr && m_openSource) {
+            m_source = m_openSource();
+        }
+        if (m_source != nullptr) {
+            SampleOnce(*m_source);
+        }
+        lock.lock();
+        // Without a screen there is nothing to sample: try again a second
+        // later.
+        const auto pause = m_source != nullptr ? std::chrono::milliseconds(kSamplePeriodMs)
+                                               : std::chrono::milliseconds(kIdleMs);
+        m_wake.wait_until(lock, started + pause, [this] { return m_stop; });
+    }
+    lock.unlock();
+    m_source.reset();
+    m_running = false;
+}
+
+} // namespace Quillon
