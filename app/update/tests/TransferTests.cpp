@@ -41,6 +41,26 @@ protected:
     std::unique_ptr<HttpClient> client;
 };
 
+class NoSessions final : public HttpClient {
+public:
+    std::unique_ptr<HttpSession> OpenSession(const std::string&) override { return nullptr; }
+};
+
+TEST(TransfersOffline, NoSessionIsStatusZero) {
+    NoSessions offline;
+    HttpTransfer transfer(offline);
+    std::wstring text = L"old";
+    EXPECT_EQ(transfer.FetchText(L"https://127.0.0.1/version", text), kTransferNoSession);
+    EXPECT_EQ(text, L"");
+    TempDir files;
+    std::vector<int> progress;
+    EXPECT_EQ(transfer.DownloadFile(L"https://127.0.0.1/a.zip", (files.Path() / "a.zip").wstring(),
+                                    [&](int value) { progress.push_back(value); }),
+              kTransferNoSession);
+    EXPECT_EQ(progress, std::vector<int>{0});
+    EXPECT_TRUE(fs::is_empty(files.Path()));
+}
+
 TEST_F(Transfers, FetchTextResults) {
     server.Serve("version", "1.0.2\n");
     server.Serve("unicode", "vers\xC3\xA3o");
