@@ -119,9 +119,13 @@ TEST(ScreenLight, WorkerSamplesOnlyWhileAScreenEffectIsShown) {
     EXPECT_LE(counting->grabs, 14) << "one sample per 16 ms";
     EXPECT_EQ(light.GetCell(4, 4), 0x00FF00u);
 
-    // A failed grab keeps the colours.
+    // A failed grab keeps the colours. The screen changes only once a
+    // failing grab has begun, so no sample reads it while it changes.
     counting->failing = true;
-    std::this_thread::sleep_for(50ms); // the sample in progress ends
+    const int before = counting->grabs;
+    for (int wait = 0; wait < 200 && counting->grabs < before + 2; ++wait) {
+        std::this_thread::sleep_for(5ms);
+    }
     screen.Fill(0, 0, 640, 360, kBlueRgb);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(light.GetCell(4, 4), 0x00FF00u);
@@ -130,7 +134,7 @@ TEST(ScreenLight, WorkerSamplesOnlyWhileAScreenEffectIsShown) {
     std::this_thread::sleep_for(40ms);
     const int grabs = counting->grabs;
     std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(counting->grabs, grabs) << "sampling stopped";
+    EXPECT_LE(counting->grabs, grabs + 1) << "sampling stopped after the sample in progress";
     EXPECT_EQ(light.GetCell(4, 4), 0x00FF00u) << "the grid keeps the last colours";
     const auto stopping = std::chrono::steady_clock::now();
     light.Stop();
