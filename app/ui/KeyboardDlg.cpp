@@ -74,8 +74,15 @@ LRESULT KeyboardDlg::OnMessage(unsigned id, unsigned code, WPARAM wParam, LPARAM
     return Dispatch(m_state->pages, {id, code, wParam, lParam});
 }
 
-LRESULT KeyboardDlg::OnLButtonDown(WPARAM, Point) {
-    // A press on a free part of the borderless window drags it.
+LRESULT KeyboardDlg::OnLButtonDown(WPARAM, Point p) {
+    // A press on a free part of the borderless window drags it; a press on
+    // a control is the control's. Pages take only the points of their
+    // children, and areas and texts take none.
+    for (MControl* control : GetControls()) {
+        if (control->PtInRect(p)) {
+            return 0;
+        }
+    }
     ReleaseCapture();
     if (HWND hwnd = GetSafeHwnd(); hwnd != kNoWindow) {
         GetPlatform()->BeginCaptionDrag(hwnd);

@@ -96,5 +96,27 @@ TEST_F(MainWindowTest, DelayChoiceTurnsTheDelayFieldOffAndOn) {
     }
 }
 
+// A press on a free part of the window drags it; a press on a control or on
+// a control of the shown page does not.
+TEST_F(MainWindowTest, OnlyPressesOnFreePartsDragTheWindow) {
+    const auto hwnd = dlg->GetSafeHwnd();
+    struct Case {
+        int x, y;
+        bool drags;
+    };
+    const Case cases[] = {
+        {1245, 35, false}, // close button
+        {300, 30, true},   // caption
+        {640, 330, false}, // device list on the home page
+        {640, 650, true},  // empty part of the home page
+    };
+    for (const Case& c : cases) {
+        const int before = headless->GetCaptionDragCount(hwnd);
+        dlg->OnLButtonDown(VellumUI::MK_LBUTTON, {c.x, c.y});
+        EXPECT_EQ(headless->GetCaptionDragCount(hwnd) - before, c.drags ? 1 : 0)
+            << c.x << "," << c.y;
+    }
+}
+
 } // namespace
 } // namespace Quillon::Testing
