@@ -9,6 +9,10 @@ namespace {
 
 constexpr int kMaxTargetWidth = ScreenLight::kReducedWidth;
 
+// Pixels of one row that one target pixel may cover: the packed sums below
+// hold up to 256 pixels of 255 in each 16-bit half.
+constexpr int kMaxRun = 256;
+
 // Averages the source's pixels (0x00RRGGBB) into a smaller target: target
 // pixel (d, e) covers source columns from floor(d * sw / dw) up to the next
 // target's first column, and rows likewise. A source smaller than the target
@@ -29,18 +33,21 @@ void AreaAverage(const std::uint32_t* source, int sw, int sh, int stride, std::u
             const std::uint32_t* row = source + static_cast<std::ptrdiff_t>(y) * stride;
             for (int d = 0; d < dw; ++d) {
                 const int right = std::max(first_column[d] + 1, first_column[d + 1]);
-                std::uint32_t red = 0;
-                std::uint32_t green = 0;
-                std::uint32_t blue = 0;
-                for (int x = first_column[d]; x < right; ++x) {
-                    const std::uint32_t pixel = row[x];
-                    red += (pixel >> 16) & 0xFF;
-                    green += (pixel >> 8) & 0xFF;
-                    blue += pixel & 0xFF;
+                // Red and blue add up side by side in one word, in runs short
+                // enough that one cannot carry into the other.
+                for (int x = first_column[d]; x < right;) {
+                    const int end = std::min(right, x + kMaxRun);
+                    std::uint32_t red_blue = 0;
+                    std::uint32_t green = 0;
+                    for (; x < end; ++x) {
+                        const std::uint32_t pixel = row[x];
+                        red_blue += pixel & 0xFF00FF;
+                        green += pixel & 0x00FF00;
+                    }
+                    sums[3 * d] += red_blue >> 16;
+                    sums[3 * d + 1] += green >> 8;
+                    sums[3 * d + 2] += red_blue & 0xFFFF;
                 }
-                sums[3 * d] += red;
-                sums[3 * d + 1] += green;
-                sums[3 * d + 2] += blue;
             }
         }
         for (int d = 0; d < dw; ++d) {
