@@ -3,9 +3,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace QuillonTesting {
 
@@ -13,7 +16,7 @@ namespace {
 
 class PrivateXServer {
 public:
-    PrivateXServer() { m_ready = Start(); }
+    explicit PrivateXServer(ScreenSize screen) : m_screen(screen) { m_ready = Start(); }
     ~PrivateXServer() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
@@ -24,6 +27,9 @@ public:
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
     bool IsReady() const { return m_ready; }
+    bool Has(ScreenSize screen) const {
+        return screen.width == m_screen.width && screen.height == m_screen.height;
+    }
 
 private:
     // Xvfb writes its display number to the descriptor given with
@@ -33,6 +39,9 @@ private:
         if (pipe(fds) != 0) {
             return false;
         }
+        // 24-bit colour, as the screenshots compare against ARGB pictures.
+        const std::string geometry =
+            std::to_string(m_screen.width) + "x" + std::to_string(m_screen.height) + "x24";
         const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
@@ -45,7 +54,7 @@ private:
             dup2(quiet, STDERR_FILENO);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(),
                    "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -64,6 +73,7 @@ private:
         return true;
     }
 
+    ScreenSize m_screen;
     pid_t m_pid = -1;
     bool m_ready = false;
 };
@@ -87,12 +97,32 @@ bool OnPath(const std::string& tool) {
     }
 }
 
-bool EnsurePrivateXServer() {
+bool EnsurePrivateXServer(ScreenSize screen) {
     if (!OnPath("Xvfb")) {
         return false;
     }
-    static PrivateXServer server;
-    return server.IsReady();
+    static PrivateXServer server(screen);
+    return server.IsReady() && server.Has(screen);
+}
+
+int RunProgram(std::vector<std::string> args) {
+    if (args.empty()) {
+        return -1;
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace QuillonTesting

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace QuillonTesting {
 
@@ -14,8 +15,20 @@ inline constexpr int kSkipped = 77;
 // True when `tool` is an executable file in one of PATH's folders.
 bool OnPath(const std::string& tool);
 
-// Starts the server on the first call; true once it accepts connections.
-// False when Xvfb is missing or does not start.
-bool EnsurePrivateXServer();
+// The screen of the private server, in pixels.
+struct ScreenSize {
+    int width = 1024;
+    int height = 768;
+};
+
+// Starts the server with `screen` on the first call; true once it accepts
+// connections. False when Xvfb is missing or does not start, and when a
+// later call asks for another screen than the running server has (one
+// server per process: its screen cannot change).
+bool EnsurePrivateXServer(ScreenSize screen = {});
+
+// Runs a program found on PATH (xdotool, setxkbmap, ...) to its end: its
+// exit code, or -1 when it could not run or did not exit normally.
+int RunProgram(std::vector<std::string> args);
 
 } // namespace QuillonTesting

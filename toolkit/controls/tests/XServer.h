@@ -1,9 +1,7 @@
-// A private X server for the tests that need a display: one Xvfb per test
-// process on a display number it picks itself, dying with the process; the
-// GTK platform installed on it; xdotool to drive the pointer and keys. A
-// test without Xvfb or xdotool exits with 77 (skipped). The screen is
-// 1600 × 900, larger than the shared test server's, so that the whole
-// 1280 × 720 gallery window can be captured.
+// The toolkit's side of the X tests: the GTK platform installed on the
+// private X server (tools/testing/XServer.h) with a 1600 × 900 screen,
+// xdotool to drive the pointer and keys, and the message loop run between
+// steps. A test without Xvfb or xdotool exits with 77 (skipped).
 #pragma once
 
 #include "toolkit/core/MDialog.h"
@@ -11,113 +9,28 @@
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/gtk/GtkPlatform.h"
 #include "toolkit/platform/select/PlatformSelect.h"
+#include "tools/testing/XServer.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace VellumUI::Testing::X {
 
-constexpr int kSkipped = 77;
+using QuillonTesting::kSkipped;
+using QuillonTesting::OnPath;
 
-inline bool OnPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    dirs += ':';
-    for (size_t start = 0, end; (end = dirs.find(':', start)) != std::string::npos;
-         start = end + 1) {
-        const std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+// The screen is larger than the shared default so that the whole
+// 1280 × 720 gallery window can be captured.
+inline constexpr QuillonTesting::ScreenSize kScreen{1600, 900};
 
-// Runs a program to its end; its exit code, -1 when it could not run.
 inline int Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return QuillonTesting::RunProgram(std::move(args));
 }
-
-class Server {
-public:
-    static bool Ensure() {
-        static Server server;
-        return server.m_ready;
-    }
-
-private:
-    Server() { m_ready = Start(); }
-    ~Server() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return false;
-        }
-        const pid_t parent = getpid();
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) {
-                _exit(1);
-            }
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            return false;
-        }
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        return true;
-    }
-
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
 
 // Skips the test without the X tools; else installs GTK on the server.
 inline void StartGtk(GtkPlatform*& gtk) {
@@ -126,7 +39,7 @@ inline void StartGtk(GtkPlatform*& gtk) {
         std::fflush(stderr);
         _exit(kSkipped);
     }
-    ASSERT_TRUE(Server::Ensure());
+    ASSERT_TRUE(QuillonTesting::EnsurePrivateXServer(kScreen));
     std::unique_ptr<Platform> created = CreatePlatform("gtk");
     ASSERT_NE(created, nullptr);
     gtk = dynamic_cast<GtkPlatform*>(created.get());

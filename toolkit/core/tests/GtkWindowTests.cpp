@@ -8,125 +8,25 @@
 #include "toolkit/platform/gtk/GtkPlatform.h"
 #include "toolkit/platform/select/PlatformSelect.h"
 #include "tools/testing/TestEnvironment.h"
+#include "tools/testing/XServer.h"
 
 #include <cairo.h>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace VellumUI::Testing {
 namespace {
 
-constexpr int kSkipped = 77;
+using QuillonTesting::kSkipped;
+using QuillonTesting::OnPath;
 const Rect kWindow{100, 100, 420, 300};
 
-bool OnPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) {
-            return true;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-pid_t Spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    return pid;
-}
-
 int RunTool(std::vector<std::string> args) {
-    const pid_t pid = Spawn(std::move(args));
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return QuillonTesting::RunProgram(std::move(args));
 }
-
-// A private X server on a display number it picks itself (-displayfd tells
-// us which once it accepts connections), one per test process: GTK keeps its
-// display open until the process ends. The server dies with the process,
-// even when the process crashes.
-class Xvfb {
-public:
-    static bool Ensure() {
-        static Xvfb server;
-        return server.m_ready;
-    }
-
-private:
-    Xvfb() { m_ready = Start(); }
-    ~Xvfb() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return false;
-        }
-        const pid_t parent = getpid();
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) {
-                _exit(1);
-            }
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            return false;
-        }
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        return true;
-    }
-
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
 
 double CpuSeconds() {
     timespec t{};
@@ -171,7 +71,7 @@ void StartGtk(GtkPlatform*& gtk) {
         std::fflush(stderr);
         _exit(kSkipped);
     }
-    ASSERT_TRUE(Xvfb::Ensure());
+    ASSERT_TRUE(QuillonTesting::EnsurePrivateXServer());
     RegisterTestControls();
     std::unique_ptr<Platform> created = CreatePlatform("gtk");
     ASSERT_NE(created, nullptr);
