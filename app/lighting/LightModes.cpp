@@ -391,14 +391,24 @@ LightChange LightModes::SetColorful(bool checked, bool from_click) {
 }
 
 LightChange LightModes::PickColour(std::uint32_t colour, bool colourful_checked) {
-    LightChange change = ApplyLightColor(colour);
-    change.rgb = RgbFromColour(colour);
-    if (change.stored && colourful_checked) {
-        const LightChange colourful = SetColorful(false, false);
-        change.colourful_unchecked = true;
-        change.preview_colour = colourful.preview_colour;
-        change.stored = colourful.stored;
+    if (!colourful_checked) {
+        LightChange change = ApplyLightColor(colour);
+        change.rgb = RgbFromColour(colour);
+        return change;
     }
+    // Unchecking the box applies the colour it keeps: store the colour first,
+    // so that one write carries both changes.
+    LightInfo light;
+    if (!ReadCurrent(light)) {
+        return {};
+    }
+    light.color_value = static_cast<int>(colour);
+    if (!WriteCurrent(light)) {
+        return {};
+    }
+    LightChange change = SetColorful(false, false);
+    change.rgb = RgbFromColour(colour);
+    change.colourful_unchecked = true;
     return change;
 }
 

@@ -251,8 +251,10 @@ TEST(LightModes, PresetWhileColourfulUnchecksIt) {
     const LightChange change = t.modes.PickColour(LightModes::PresetColour(4), true);
     EXPECT_TRUE(change.colourful_unchecked);
     EXPECT_EQ(change.rgb, (std::array<int, 3>{255, 255, 0}));
+    EXPECT_EQ(change.preview_colour, (LightPreviewColour{false, 0xFFFF}));
     EXPECT_EQ(t.Record(5).colorful, 0);
     EXPECT_EQ(t.Record(5).color_value, 0xFFFF);
+    EXPECT_EQ(t.host.tasks, std::vector<int>{kTaskWriteLighting}) << "one write for both";
     // Without the box checked the preset only sets the colour.
     const LightChange plain = t.modes.PickColour(LightModes::PresetColour(1), false);
     EXPECT_FALSE(plain.colourful_unchecked);
