@@ -1,0 +1,77 @@
+# The Debian package of Quillon, built by CPack from the install rules:
+#
+#   cmake --build <build> --target package      (builds everything first)
+#   scripts/package                              (builds only what is installed)
+#
+# Layout below /usr: the program folder lib/quillon (binary, the toolkit's
+# shared library beside it, data files), the launcher bin/quillon, the
+# desktop entry and hicolor icons in share/, the udev rules and the uinput
+# module line in lib/. The dependencies come from the shared libraries the
+# installed binaries link (dpkg-shlibdeps).
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "quillon")
+set(CPACK_PACKAGE_VENDOR "Quillon developers")
+set(CPACK_PACKAGE_CONTACT "Quillon developers <quillon@example.org>")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator for the Corvane Q400-RGB PT keyboard")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES TRUE)
+
+set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillon.example.org/")
+# The long description below the summary line; CPack indents each line and
+# turns the empty line into the paragraph separator.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Quillon sets up the Corvane Q400-RGB PT gaming keyboard: profiles of key
+assignments (other keys, media keys, disabled keys, shortcuts, recorded
+macros), macro recording and editing, the keyboard's light effects,
+per-key colours, music- and screen-reactive lighting, profile and macro
+exchange files, and software and firmware updates.
+
+The package installs udev rules that give the logged-in user access to
+the keyboard and to /dev/uinput, and loads the uinput module at boot.")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The toolkit library is private to the program and found through its
+# RPATH ($ORIGIN); dpkg-shlibdeps looks for it in the staged program folder.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/bin")
+# The driver helper asks polkit for root rights when the user runs it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pkexec")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    "${PROJECT_SOURCE_DIR}/packaging/debian/postinst"
+    "${PROJECT_SOURCE_DIR}/packaging/debian/postrm")
+
+# Debian wants a copyright file and a compressed changelog in the package's
+# documentation folder, and a manual page for the command; gzip -n keeps
+# the archives free of time stamps.
+include(GNUInstallDirs)
+set(quillon_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/quillon")
+set(quillon_changelog "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
+add_custom_command(OUTPUT "${quillon_changelog}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+    COMMAND gzip -n -9 -c "${PROJECT_SOURCE_DIR}/packaging/changelog" > "${quillon_changelog}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog")
+set(quillon_manual "${CMAKE_BINARY_DIR}/packaging/quillon.1.gz")
+add_custom_command(OUTPUT "${quillon_manual}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+    COMMAND gzip -n -9 -c "${PROJECT_SOURCE_DIR}/packaging/quillon.1" > "${quillon_manual}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/quillon.1")
+add_custom_target(quillon_package_docs ALL DEPENDS "${quillon_changelog}" "${quillon_manual}")
+install(FILES "${quillon_changelog}" "${PROJECT_SOURCE_DIR}/packaging/copyright"
+        DESTINATION "${quillon_doc_dir}")
+install(FILES "${quillon_manual}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+include(CPack)
+
+# Builds the package from this build's installed files (no compilation: the
+# test step runs after the build) and runs the unpacked program headless.
+find_program(QUILLON_DPKG_DEB dpkg-deb)
+if(QUILLON_DPKG_DEB AND TARGET quillon)
+    add_test(NAME debian_package_installs_and_runs
+             COMMAND "${PROJECT_SOURCE_DIR}/packaging/tests/package_runs.sh" "${CMAKE_BINARY_DIR}"
+                     "${CMAKE_CPACK_COMMAND}")
+    set_tests_properties(debian_package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
