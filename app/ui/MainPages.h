@@ -185,6 +185,8 @@ public:
 private:
     // Writes or deletes the autostart entry for the box's state.
     void ApplyAutorun();
+    // True while the update button shows an available update.
+    bool ShowsUpdate(unsigned id) const;
 };
 
 // Every page, reached by type from the routing table.

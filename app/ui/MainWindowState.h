@@ -48,9 +48,6 @@ struct MainWindowState {
     std::atomic<unsigned> lightModeFlags{0};
     std::atomic<bool> lightPageShown{false};
     std::atomic<bool> musicLevelShown{false};
-    // Set by the update checks when the server offers something newer.
-    std::atomic<bool> softwareUpdateAvailable{false};
-    std::atomic<bool> firmwareUpdateAvailable{false};
     // Virtual-key codes of the media and browser keys, for the macro
     // recorder.
     std::map<int, int> mediaKeyMap;

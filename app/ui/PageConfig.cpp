@@ -15,6 +15,7 @@
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/KeyboardCtrl.h"
+#include "toolkit/device/UpgradeButton.h"
 
 #include <array>
 #include <filesystem>
@@ -28,6 +29,8 @@ namespace {
 constexpr unsigned kCustomColourSetId = 110;
 constexpr unsigned kLanguageId = 246;
 constexpr unsigned kAutorunId = 247;
+constexpr unsigned kSoftwareUpdateId = 250;
+constexpr unsigned kFirmwareUpdateId = 251;
 constexpr unsigned kKeyboardPictureId = 252;
 constexpr int kConfigKeyboardMode = 102;
 
@@ -181,8 +184,13 @@ LRESULT ConfigPage::OnFactoryReset(const ControlEvent&) {
     return Handled();
 }
 
+bool ConfigPage::ShowsUpdate(unsigned id) const {
+    auto* button = ControlAs<UpgradeButton>(id);
+    return button && button->GetUpgradeStatus() != 0;
+}
+
 LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
-    if (m_dlg.GetState().softwareUpdateAvailable) {
+    if (ShowsUpdate(kSoftwareUpdateId)) {
         m_dlg.QueueTask(kTaskSoftwareUpdate);
     } else {
         ShowMessageBox(LoadUIText(kTextNoSoftwareUpdate), m_dlg.GetSafeHwnd(),
@@ -192,7 +200,7 @@ LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
 }
 
 LRESULT ConfigPage::OnFirmwareUpdate(const ControlEvent&) {
-    const bool available = m_dlg.GetState().firmwareUpdateAvailable;
+    const bool available = ShowsUpdate(kFirmwareUpdateId);
     if (ShowMessageBox(LoadUIText(available ? kTextFirmwareAvailable : kTextFirmwareNone),
                        m_dlg.GetSafeHwnd(), LoadUIText(kTextFirmwareCaption),
                        kMessageBoxYesNo) != kMessageBoxAnswerCancel) {
