@@ -77,9 +77,11 @@ struct LimitedWindow : WindowProc {
     }
 };
 
-// Runs the loop until the window's size settles inside `limits` or about two
-// seconds pass; the size the system gave it.
-Size SettledSize(Platform& platform, HWND hwnd) {
+// Runs the loop until the window takes the `expected` size or about two
+// seconds pass; the size the system gave it. Waiting for the expected size,
+// not for any size within the limits, keeps a slow X server from passing the
+// window's earlier size off as the answer.
+Size SettledSize(Platform& platform, HWND hwnd, Size expected) {
     constexpr WPARAM kTick = 1;
     constexpr int kMaxTicks = 40;
     platform.SetTimer(hwnd, kTick, 50);
@@ -87,8 +89,7 @@ Size SettledSize(Platform& platform, HWND hwnd) {
     for (int ticks = 0; ticks < kMaxTicks && platform.GetMessage(msg);) {
         if (msg.message == WM_TIMER && msg.wParam == kTick) {
             const Rect rect = platform.GetWindowRect(hwnd);
-            if (rect.Width() >= 300 && rect.Width() <= 400 && rect.Height() >= 200 &&
-                rect.Height() <= 300) {
+            if (rect.Width() == expected.cx && rect.Height() == expected.cy) {
                 break;
             }
             ++ticks;
@@ -120,7 +121,7 @@ TEST(GtkSizeLimits, TheNativeWindowKeepsWithinTheLimitsItAskedFor) {
     const Case cases[] = {{{50, 50, 1050, 1050}, {400, 300}}, {{50, 50, 60, 60}, {300, 200}}};
     for (const Case& c : cases) {
         gtk->SetWindowPos(hwnd, ZOrder::Keep, &c.asked);
-        EXPECT_EQ(SettledSize(*gtk, hwnd), c.expected) << c.asked.Width();
+        EXPECT_EQ(SettledSize(*gtk, hwnd, c.expected), c.expected) << c.asked.Width();
     }
     gtk->DestroyWindow(hwnd);
 }
