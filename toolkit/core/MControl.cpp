@@ -62,6 +62,38 @@ void MControl::Draw(cairo_t* dc, const Rect& rect) {
     DrawSubControls(dc, rect);
 }
 
+bool MControl::IsCacheStale() const {
+    return (m_cache && !m_clean) || (m_animate && !m_animateClean);
+}
+
+void MControl::AddStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
+                                  Rect& area) const {
+    if (!m_visible) {
+        return;
+    }
+    const Rect own = m_rect.Offset(shift.x, shift.y).Intersect(clip);
+    if (!own.Intersects(update)) {
+        return;
+    }
+    if (IsCacheStale()) {
+        area = area.Union(own);
+    }
+    {
+        std::lock_guard guard(m_areasLock);
+        AddChildStaleCacheRects(m_areas, update, shift, clip, area);
+    }
+    std::lock_guard guard(m_controlsLock);
+    AddChildStaleCacheRects(m_controls, update, shift, clip, area);
+}
+
+void MControl::AddChildStaleCacheRects(const std::vector<std::unique_ptr<MControl>>& list,
+                                       const Rect& update, Point shift, const Rect& clip,
+                                       Rect& area) const {
+    for (const auto& child : list) {
+        child->AddStaleCacheRects(update, shift, clip, area);
+    }
+}
+
 void MControl::SetUpdate(bool clean, std::uint32_t colour) {
     m_clean = clean;
     {

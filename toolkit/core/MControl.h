@@ -111,6 +111,13 @@ public:
     // Draws the areas under it, itself and its children when visible and
     // inside `rect`.
     void Draw(cairo_t* dc, const Rect& rect);
+    // Joins to `area` the window rect (shifted by `shift`, inside `clip`)
+    // of every visible control of this subtree whose cached picture will be
+    // rebuilt and which overlaps `update`. A rebuild copies what lies under
+    // the control from the picture, so its whole rect must be repainted
+    // first.
+    virtual void AddStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
+                                    Rect& area) const;
 
     // Identity and links.
     unsigned GetID() const { return m_id; }
@@ -245,6 +252,14 @@ protected:
 private:
     cairo_t* PrepareCache(cairo_t* dc, Surface& cache, Context& cr, int width, int height);
 
+protected:
+    // True when a cached picture exists and is due for a rebuild.
+    bool IsCacheStale() const;
+    void AddChildStaleCacheRects(const std::vector<std::unique_ptr<MControl>>& list,
+                                 const Rect& update, Point shift, const Rect& clip,
+                                 Rect& area) const;
+
+private:
     Surface m_cache;
     Context m_cacheContext;
     Surface m_animate;

@@ -87,6 +87,8 @@ void PaintManager::DestroyData() {
     // The tick thread must be gone before the controls it calls.
     KillMTimer();
     m_backImage.reset();
+    m_picture = Surface();
+    m_backgroundPicture = Surface();
     ClearTimers();
     ControlList areas;
     ControlList controls;
@@ -447,18 +449,21 @@ void PaintManager::SetCursor(CursorKind cursor) {
 // Background.
 
 bool PaintManager::LoadBKImage(const std::wstring& file) {
+    m_backgroundPicture = Surface();
     m_backImage = MRender::LoadImageFromFile(Manager::GetSkinPath(file));
     Invalidate();
     return m_backImage != nullptr;
 }
 
 bool PaintManager::LoadBKImage(unsigned resourceId, const std::wstring& type) {
+    m_backgroundPicture = Surface();
     m_backImage = MRender::LoadImageFromIDResource(resourceId, type, true);
     Invalidate();
     return m_backImage != nullptr;
 }
 
 void PaintManager::SetBackMode(int mode, int value) {
+    m_backgroundPicture = Surface();
     m_backMode = mode;
     m_backModeValue = value;
     Invalidate();
@@ -471,6 +476,7 @@ void PaintManager::SetLayeredAttributes(std::uint32_t colourKey, int alpha) {
 }
 
 void PaintManager::SetBackColor(std::uint32_t inner, std::uint32_t border) {
+    m_backgroundPicture = Surface();
     m_innerColour = inner;
     m_borderColour = border;
     Invalidate();
@@ -513,16 +519,26 @@ void PaintManager::OnPaint() {
     if (!pending.IsEmpty()) {
         update = update.Union(pending).Intersect(client);
     }
+    // The picture is kept between paints and only the update rect is
+    // drawn again; a new picture (first paint, new size) is drawn whole.
+    if (!m_picture || m_picture.Width() != client.Width() ||
+        m_picture.Height() != client.Height()) {
+        m_picture = Surface::CreateARGB32(client.Width(), client.Height());
+        m_backgroundPicture = Surface();
+        update = client;
+    }
+    if (!m_picture) {
+        return;
+    }
     if (m_layered) {
         update = client;
     }
-    Surface picture = Surface::CreateARGB32(client.Width(), client.Height());
-    if (!picture) {
-        return;
-    }
-    Context context(picture.Get());
+    update = AddStaleCacheRects(update, client);
+    Context context(m_picture.Get());
     cairo_t* cr = context.Get();
-    DrawBackground(cr, client);
+    cairo_rectangle(cr, update.left, update.top, update.Width(), update.Height());
+    cairo_clip(cr);
+    PaintBackground(cr, client);
     const Rect drawRect = m_layered ? client : update;
     {
         std::lock_guard areasGuard(m_areasLock);
@@ -536,30 +552,78 @@ void PaintManager::OnPaint() {
     }
     DrawCaret(cr, drawRect);
     if (m_layered) {
-        // What was drawn without alpha (alpha 0, colour not black) is
-        // meant to be opaque.
-        cairo_surface_flush(picture.Get());
-        const std::uint32_t keyArgb =
-            m_colourKey == kNoColourKey ? 0 : MRender::ArgbFromColorref(m_colourKey, 0xFF);
-        unsigned char* data = cairo_image_surface_get_data(picture.Get());
-        const int stride = cairo_image_surface_get_stride(picture.Get());
-        for (int y = update.top; y < update.bottom; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-            for (int x = update.left; x < update.right; ++x) {
-                if ((row[x] >> 24) == 0 && (row[x] & 0xFFFFFF) != 0) {
-                    row[x] |= 0xFF000000;
-                }
-                row[x] = ApplyLayeredAttributes(row[x], keyArgb, m_constantAlpha);
-            }
-        }
-        cairo_surface_mark_dirty(picture.Get());
+        FinishLayeredPicture(update);
     }
     if (m_overlayAlpha > kOverlayMinAlpha && !m_overlayText.empty()) {
         DrawOverlay(cr);
     }
-    cairo_surface_flush(picture.Get());
-    platform->PresentPicture(m_hwnd, picture.Get(), update, m_layered);
+    cairo_surface_flush(m_picture.Get());
+    platform->PresentPicture(m_hwnd, m_picture.Get(), update, m_layered);
     ++m_paintCount;
+}
+
+Rect PaintManager::AddStaleCacheRects(const Rect& update, const Rect& client) const {
+    // A control that rebuilds its cache copies what lies under it from the
+    // picture, which holds the last frame outside the update rect: its whole
+    // rect is drawn again first. Growing the rect may take in more of them.
+    constexpr int kMaxRounds = 8;
+    Rect area = update;
+    std::lock_guard areasGuard(m_areasLock);
+    std::lock_guard controlsGuard(m_controlsLock);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        Rect grown = area;
+        for (const ControlList* list : {&m_areas, &m_controls}) {
+            for (const auto& control : *list) {
+                control->AddStaleCacheRects(area, {}, client, grown);
+            }
+        }
+        grown = grown.Intersect(client);
+        if (grown == area) {
+            break;
+        }
+        area = grown;
+    }
+    return area;
+}
+
+void PaintManager::PaintBackground(cairo_t* cr, const Rect& client) {
+    // The background only changes with its settings or the window's size:
+    // it is drawn once into its own picture and copied from there.
+    if (!m_backgroundPicture) {
+        m_backgroundPicture = Surface::CreateARGB32(client.Width(), client.Height());
+        if (!m_backgroundPicture) {
+            return;
+        }
+        Context background(m_backgroundPicture.Get());
+        DrawBackground(background.Get(), client);
+        cairo_surface_flush(m_backgroundPicture.Get());
+    }
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, m_backgroundPicture.Get(), client.left, client.top);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void PaintManager::FinishLayeredPicture(const Rect& update) {
+    // What was drawn without alpha (alpha 0, colour not black) is meant to
+    // be opaque.
+    cairo_surface_t* picture = m_picture.Get();
+    cairo_surface_flush(picture);
+    const std::uint32_t keyArgb =
+        m_colourKey == kNoColourKey ? 0 : MRender::ArgbFromColorref(m_colourKey, 0xFF);
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int y = update.top; y < update.bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = update.left; x < update.right; ++x) {
+            if ((row[x] >> 24) == 0 && (row[x] & 0xFFFFFF) != 0) {
+                row[x] |= 0xFF000000;
+            }
+            row[x] = ApplyLayeredAttributes(row[x], keyArgb, m_constantAlpha);
+        }
+    }
+    cairo_surface_mark_dirty(picture);
 }
 
 void PaintManager::DrawOverlay(cairo_t* cr) {

@@ -255,6 +255,12 @@ private:
     // Painting (PaintManager.cpp).
     void OnPaint();
     void DrawBackground(cairo_t* cr, const Rect& client);
+    // Copies the background, drawn once for its settings and size, over
+    // the clip of `cr`.
+    void PaintBackground(cairo_t* cr, const Rect& client);
+    // `update` grown by the controls whose caches are rebuilt by the paint.
+    Rect AddStaleCacheRects(const Rect& update, const Rect& client) const;
+    void FinishLayeredPicture(const Rect& update);
     void DrawOverlay(cairo_t* cr);
     void OnTimerMessage(WPARAM id);
     void OnFadeTick();
@@ -343,6 +349,9 @@ private:
     std::mutex m_pendingLock;
     std::vector<PendingUpdate> m_pendingUpdates;
 
+    // The window's picture, kept between paints, and its background.
+    Surface m_picture;
+    Surface m_backgroundPicture;
     int m_paintCount = 0;
 };
 

@@ -75,6 +75,58 @@ TEST_F(PaintTest, RepaintsAreMergedIntoOneFrame) {
     EXPECT_EQ(block->draws, 2);
 }
 
+TEST_F(PaintTest, APartialRepaintRebuildsACacheOverTheBackgroundNotItsOldPicture) {
+    // Half-transparent: drawn over its own old picture it would come out
+    // lighter than over the background.
+    TestBlock* glass = AddBlock(1, {10, 10, 110, 110});
+    glass->colour = 0x80FFFFFF;
+    Frame();
+    const std::uint32_t once = headless->PixelAt(hwnd, 100, 100);
+    ASSERT_NE(once, 0u);
+    glass->SetUpdate(false, 0);
+    dialog->GetManager().InvalidateRect({10, 10, 20, 20}, false);
+    Frame();
+    EXPECT_EQ(glass->draws, 2);
+    // Far from the small rect: only a cache copy shows it again.
+    dialog->GetManager().InvalidateRect({95, 95, 105, 105}, false);
+    Frame();
+    EXPECT_EQ(glass->draws, 2);
+    EXPECT_EQ(headless->PixelAt(hwnd, 15, 15), once);
+    EXPECT_EQ(headless->PixelAt(hwnd, 100, 100), once);
+}
+
+TEST_F(PaintTest, TheKeptPictureFollowsBackgroundChangesAndNewSizes) {
+    Frame();
+    const struct {
+        const char* name;
+        std::function<void(PaintManager&)> change;
+        Point probe;
+        std::uint8_t r, g, b;
+    } cases[] = {
+        {"colours",
+         [](PaintManager& m) { m.SetBackColor(0x203040, 0x605040); },
+         {200, 150},
+         0x40,
+         0x30,
+         0x20},
+        {"size",
+         [&](PaintManager&) {
+             const Rect bigger{100, 100, 700, 600};
+             headless->SetWindowPos(hwnd, ZOrder::Keep, &bigger);
+         },
+         {599, 499},
+         0x40,
+         0x50,
+         0x60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(dialog->GetManager());
+        Frame();
+        EXPECT_TRUE(IsColour(headless->PixelAt(hwnd, c.probe.x, c.probe.y), c.r, c.g, c.b));
+    }
+}
+
 TEST_F(PaintTest, HidingRepaintsButShowingWithoutRepaintDoesNot) {
     TestBlock* block = AddBlock(1, {10, 10, 60, 60});
     Frame();
