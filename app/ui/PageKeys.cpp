@@ -1,7 +1,10 @@
 // The key assignment page.
+#include "app/base/Language.h"
 #include "app/base/UIText.h"
+#include "app/ui/DefaultNames.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
+#include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
@@ -11,7 +14,9 @@ using namespace VellumUI;
 
 namespace {
 
+constexpr unsigned kProfileListId = 66;
 constexpr unsigned kKeyViewId = 67;
+constexpr int kTextDefaultProfile = 65;
 constexpr unsigned kKeyFunctionId = 69;
 constexpr int kKeyViewMode = 101;
 
@@ -36,6 +41,9 @@ void KeyPage::Build() {
 }
 
 void KeyPage::RefreshTexts() {
+    if (auto* profiles = ControlAs<DListBox>(kProfileListId)) {
+        LocaliseListNames(*profiles, false, GetCurrentLanguage(), LoadUIText(kTextDefaultProfile));
+    }
     if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
         for (const GroupText& group : kGroupTexts) {
             picker->SetItemDesc(group.group, LoadUIText(group.textId));

@@ -1,10 +1,13 @@
 // The macro page.
+#include "app/base/Language.h"
 #include "app/base/UIText.h"
+#include "app/ui/DefaultNames.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
+#include "toolkit/device/DListBox.h"
 
 namespace Quillon {
 
@@ -12,7 +15,9 @@ using namespace VellumUI;
 
 namespace {
 
+constexpr unsigned kMacroListId = 207;
 constexpr unsigned kMacroKindId = 209;
+constexpr int kTextDefaultMacro = 331;
 constexpr unsigned kPlayModeId = 215;
 constexpr unsigned kFirstEventRadio = 210;
 constexpr unsigned kFirstDelayRadio = 225;
@@ -72,6 +77,9 @@ void MacroPage::Build() {
 }
 
 void MacroPage::RefreshTexts() {
+    if (auto* macros = ControlAs<DListBox>(kMacroListId)) {
+        LocaliseListNames(*macros, true, GetCurrentLanguage(), LoadUIText(kTextDefaultMacro));
+    }
     if (auto* kind = ControlAs<MComboBox>(kMacroKindId)) {
         for (int index = 0; index < 2; ++index) {
             kind->SetItemText(index, LoadUIText(kMacroKindTexts[index]));
