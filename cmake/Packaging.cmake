@@ -44,9 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${PROJECT_SOURCE_DIR}/packaging/debian/postinst"
     "${PROJECT_SOURCE_DIR}/packaging/debian/postrm")
 
-# Debian wants a copyright file and a compressed changelog in the package's
-# documentation folder, and a manual page for the command; gzip -n keeps
-# the archives free of time stamps.
+# The user guide, and what Debian wants: a copyright file and a compressed
+# changelog in the package's documentation folder, a manual page for the
+# command; gzip -n keeps the archives free of time stamps.
 include(GNUInstallDirs)
 set(quillon_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/quillon")
 set(quillon_changelog "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
@@ -61,6 +61,7 @@ add_custom_command(OUTPUT "${quillon_manual}"
     DEPENDS "${PROJECT_SOURCE_DIR}/packaging/quillon.1")
 add_custom_target(quillon_package_docs ALL DEPENDS "${quillon_changelog}" "${quillon_manual}")
 install(FILES "${quillon_changelog}" "${PROJECT_SOURCE_DIR}/packaging/copyright"
+              "${PROJECT_SOURCE_DIR}/docs/user-guide.md"
         DESTINATION "${quillon_doc_dir}")
 install(FILES "${quillon_manual}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 

@@ -65,7 +65,8 @@ for file in quillon config.xml layouts/Q400.xml language/1033.lan skins/theme1/Q
   [[ -f "$program/$file" ]] || fail "missing $program/$file"
 done
 for file in usr/share/applications/quillon.desktop usr/share/icons/hicolor/48x48/apps/quillon.png \
-            usr/share/doc/quillon/copyright usr/share/doc/quillon/changelog.gz; do
+            usr/share/doc/quillon/copyright usr/share/doc/quillon/changelog.gz \
+            usr/share/doc/quillon/user-guide.md usr/share/man/man1/quillon.1.gz; do
   [[ -s "$root/$file" ]] || fail "missing $file"
 done
 rules=$(find "$root" -path '*/udev/rules.d/70-quillon.rules')
