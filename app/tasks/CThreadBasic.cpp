@@ -37,7 +37,7 @@ void CThreadBasic::Loop() {
     if (m_looping != 0) {
         while (m_running != 0) {
             Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_period));
+            Pause();
         }
     } else {
         Run();
@@ -47,11 +47,42 @@ void CThreadBasic::Loop() {
     m_doneSignal.notify_all();
 }
 
+void CThreadBasic::Pause() {
+    std::unique_lock lock(m_wakeLock);
+    // The pass cadence holds while there is work; only a stop cuts it short.
+    m_wakeSignal.wait_for(lock, std::chrono::milliseconds(m_period),
+                          [this] { return m_running == 0; });
+    while (m_running != 0) {
+        // Cleared before asking: work that arrives while IsIdle runs (its
+        // Wake comes after it is queued) is seen by the wait below.
+        m_wakePending = false;
+        lock.unlock();
+        if (!IsIdle()) {
+            return;
+        }
+        lock.lock();
+        m_wakeSignal.wait(lock, [this] { return m_running == 0 || m_wakePending; });
+    }
+}
+
+void CThreadBasic::Wake() {
+    {
+        std::lock_guard lock(m_wakeLock);
+        m_wakePending = true;
+    }
+    m_wakeSignal.notify_all();
+}
+
 void CThreadBasic::Stop() {
     if (m_running == 0) {
         return;
     }
-    m_running = 0;
+    {
+        // Under the wake lock, so a worker about to wait sees the request.
+        std::lock_guard wake(m_wakeLock);
+        m_running = 0;
+    }
+    m_wakeSignal.notify_all();
     std::unique_lock lock(m_doneLock);
     const bool done = m_doneSignal.wait_for(lock, std::chrono::milliseconds(kStopTimeoutMs),
                                             [this] { return m_done; });

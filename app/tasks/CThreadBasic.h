@@ -1,5 +1,7 @@
 // A worker thread that calls Run once, or over and over with a fixed pause
-// after each pass, until it is stopped. The task runner derives from it and
+// after each pass, until it is stopped. A derived class that says it is idle
+// (IsIdle) is not woken for passes: the thread blocks until Wake() or Stop(),
+// so an idle worker costs no CPU. The task runner derives from it and
 // supplies the pass.
 //
 // Ownership: the derived object owns the thread; a derived class whose Run
@@ -46,9 +48,16 @@ protected:
     // class whose Run uses its own members calls it in its destructor, so
     // the thread never runs on a half-destroyed object.
     void StopAndJoin();
+    // True when a pass now would have nothing to do. Called on the worker
+    // thread between passes, with no lock of this class held.
+    virtual bool IsIdle() const { return false; }
+    // Ends the idle wait: called after new work arrives, from any thread.
+    void Wake();
 
 private:
     void Loop();
+    // Sleeps one period (cut short only by Stop), then blocks while idle.
+    void Pause();
 
     std::atomic<int> m_running{0};
     int m_looping = 1;
@@ -59,6 +68,10 @@ private:
     std::mutex m_doneLock;
     std::condition_variable m_doneSignal;
     bool m_done = false;
+    // The wake event: new work or a stop request.
+    std::mutex m_wakeLock;
+    std::condition_variable m_wakeSignal;
+    bool m_wakePending = false;
 };
 
 } // namespace Quillon

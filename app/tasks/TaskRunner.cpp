@@ -31,13 +31,36 @@ void TaskRunner::PostTask(int code) {
     if (m_protocol != nullptr && WritesToTheDevice(code)) {
         task.state = m_protocol->CapturePageState();
     }
-    std::lock_guard lock(m_taskLock);
-    m_tasks.push_back(task);
+    {
+        std::lock_guard lock(m_taskLock);
+        m_tasks.push_back(task);
+    }
+    Wake();
 }
 
 void TaskRunner::PostMacro(int macro_id) {
-    std::lock_guard lock(m_macroLock);
-    m_macros.push_back(macro_id);
+    {
+        std::lock_guard lock(m_macroLock);
+        m_macros.push_back(macro_id);
+    }
+    Wake();
+}
+
+bool TaskRunner::IsIdle() const {
+    {
+        std::lock_guard lock(m_taskLock);
+        if (!m_tasks.empty()) {
+            return false;
+        }
+    }
+    {
+        std::lock_guard lock(m_macroLock);
+        if (!m_macros.empty()) {
+            return false;
+        }
+    }
+    return m_connection == nullptr || m_protocol == nullptr || !m_connection->IsDeviceOpen() ||
+           !IsStreamingLiveColours();
 }
 
 std::vector<int> TaskRunner::GetPendingTasks() const {
@@ -185,15 +208,20 @@ void TaskRunner::RefreshPages() {
     }
 }
 
-void TaskRunner::UpdateLiveColours() {
+bool TaskRunner::IsStreamingLiveColours() const {
     if (!m_host.IsMainWindowVisible() || !m_host.IsLightPageCurrent() ||
         !HasKeyColourFrames(m_definition.current_device_type)) {
+        return false;
+    }
+    const unsigned flags = m_host.GetLightModeFlags();
+    return (flags & (TaskRunnerHost::kMusicColours | TaskRunnerHost::kScreenColours)) != 0;
+}
+
+void TaskRunner::UpdateLiveColours() {
+    if (!IsStreamingLiveColours()) {
         return;
     }
     const unsigned flags = m_host.GetLightModeFlags();
-    if ((flags & (TaskRunnerHost::kMusicColours | TaskRunnerHost::kScreenColours)) == 0) {
-        return;
-    }
     m_host.UpdateLiveKeyColours((flags & TaskRunnerHost::kScreenColours) != 0);
     // Sent only on cable and when some key is lit.
     m_protocol->StreamKeyColours();

@@ -1,6 +1,7 @@
 // The background task runner: one worker thread that takes one queued task
 // per 16 ms pass, in order, and between tasks keeps the live key colours
-// flowing and plays queued macros. Device tasks pass only through the
+// flowing and plays queued macros. With no task, no macro and no live colour
+// stream the thread sleeps until one of them arrives. Device tasks pass only through the
 // connection gate (a device open and a mode matched); without a keyboard
 // they are dropped silently.
 //
@@ -43,12 +44,16 @@ public:
     // Queues a macro for playback through the virtual HID device.
     void PostMacro(int macro_id);
     std::vector<int> GetPendingTasks() const;
+    // The window calls it after the light page is shown or hidden, its mode
+    // changes or the window is shown: the live colour stream may start.
+    void OnLightStateChanged() { Wake(); }
 
     // One pass of the worker.
     void RunPass();
 
 protected:
     void Run() override { RunPass(); }
+    bool IsIdle() const override;
 
 private:
     struct Queued {
@@ -65,6 +70,7 @@ private:
     void RunSecondStep(const Queued& task);
     void RefreshPages();
     void UpdateLiveColours();
+    bool IsStreamingLiveColours() const;
 
     TaskRunnerHost& m_host;
     const KeyboardDef& m_definition;
@@ -74,7 +80,7 @@ private:
 
     mutable std::mutex m_taskLock;
     std::deque<Queued> m_tasks;
-    std::mutex m_macroLock;
+    mutable std::mutex m_macroLock;
     std::deque<int> m_macros;
     bool m_firstConnectionDone = false; // worker thread only
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 
@@ -22,7 +23,10 @@ class RecordingRunnerHost final : public TaskRunnerHost {
 public:
     void EnableMainWindow(bool enable) override { Add(enable ? "enable" : "disable"); }
     void CloseBusyDialog() override { Add("close busy dialog"); }
-    bool IsMainWindowVisible() const override { return visible; }
+    bool IsMainWindowVisible() const override {
+        ++visibility_asks;
+        return visible;
+    }
     void RefreshMacroList() override { Add("refresh macros"); }
     void RefreshKeyPages() override { Add("refresh keys"); }
     void RefreshLightPage() override { Add("refresh light"); }
@@ -62,11 +66,14 @@ public:
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
     }
 
-    bool visible = true;
-    bool light_page = false;
-    unsigned light_flags = 0;
+    // Atomic: the thread tests change them while the worker reads them.
+    std::atomic<bool> visible{true};
+    std::atomic<bool> light_page{false};
+    std::atomic<unsigned> light_flags{0};
     std::vector<KeyColour>* view = nullptr;
     int software_check_ms = 0;
+    // Asked by every pass with the keyboard open: counts the worker's passes.
+    mutable std::atomic<int> visibility_asks{0};
     std::optional<std::promise<void>> software_checked;
 
 private:
@@ -300,6 +307,61 @@ TEST(TaskRunnerThread, StopWaitsAtMostOneSecondForALongTask) {
 
 // Hot-plug from the simulated keyboard, through the device change handler
 // (run here where the window would run it), to the connection state.
+// Waits up to five seconds for `call` to be recorded `count` times.
+bool WaitForCall(const RecordingRunnerHost& host, const std::string& call, int count = 1) {
+    for (int i = 0; i < 500 && host.Count(call) < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return host.Count(call) >= count;
+}
+
+TEST(TaskRunnerThread, SleepsWhileIdleAndWakesForTasksMacrosAndStop) {
+    RunnerRig rig;
+    rig.ConnectThroughRunner(0);
+    ASSERT_EQ(rig.runner.Start(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int asks = rig.runner_host.visibility_asks;
+    // A 16 ms cadence would make about twenty passes here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(320));
+    EXPECT_EQ(rig.runner_host.visibility_asks, asks);
+
+    rig.runner.PostMacro(7);
+    EXPECT_TRUE(WaitForCall(rig.runner_host, "play 7"));
+    rig.runner.PostTask(kTaskFirmwareVersion);
+    EXPECT_TRUE(WaitForCall(rig.runner_host, "firmware version", 2));
+
+    const auto before = std::chrono::steady_clock::now();
+    rig.runner.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_FALSE(rig.runner.IsRunning());
+}
+
+TEST(TaskRunnerThread, LiveColoursKeepThePassCadenceUntilTheLightPageCloses) {
+    RunnerRig rig;
+    rig.ConnectThroughRunner(0);
+    rig.definition.current_device_type = 100; // a family with key colour frames
+    rig.runner_host.light_flags = TaskRunnerHost::kMusicColours;
+    ASSERT_EQ(rig.runner.Start(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(rig.runner_host.Count("live music"), 0);
+
+    // The window says the light page is shown: the stream starts without a task.
+    rig.runner_host.light_page = true;
+    rig.runner.OnLightStateChanged();
+    ASSERT_TRUE(WaitForCall(rig.runner_host, "live music", 5));
+    const int streamed = rig.runner_host.Count("live music");
+    std::this_thread::sleep_for(std::chrono::milliseconds(320));
+    EXPECT_GE(rig.runner_host.Count("live music") - streamed, 5);
+
+    // Closing the page ends the stream and the passes with it.
+    rig.runner_host.light_page = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int asks = rig.runner_host.visibility_asks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(320));
+    EXPECT_EQ(rig.runner_host.visibility_asks, asks);
+    rig.runner.Stop();
+}
+
 TEST(TaskRunnerHotplug, AttachAndDetachTheSimulatedKeyboard) {
     RunnerRig rig;
     struct WindowSink final : DeviceChangeSink {
