@@ -9,11 +9,83 @@
 #include <cmath>
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <map>
+#include <mutex>
 #include <pango/pangocairo.h>
+#include <tuple>
 
 namespace VellumUI {
 
 namespace {
+
+// Stretched pieces of a skin image, kept with the image: a control's cache
+// is rebuilt with the same pieces at the same sizes over and over, and
+// stretching is the dearest step of drawing. Bounded in count and size;
+// freed with the image.
+struct StretchedPieces {
+    // Source rect and destination size.
+    using Key = std::tuple<int, int, int, int, int, int>;
+    std::mutex lock;
+    std::map<Key, Surface> pieces;
+};
+const cairo_user_data_key_t kStretchedPiecesKey{};
+constexpr size_t kMaxStretchedPieces = 64;
+constexpr int kMaxStretchedPieceArea = 512 * 512;
+
+void StretchInto(cairo_t* cr, cairo_surface_t* part, const Rect& dest, const Rect& src) {
+    cairo_rectangle(cr, dest.left, dest.top, dest.Width(), dest.Height());
+    cairo_clip(cr);
+    cairo_translate(cr, dest.left, dest.top);
+    cairo_scale(cr, static_cast<double>(dest.Width()) / src.Width(),
+                static_cast<double>(dest.Height()) / src.Height());
+    cairo_set_source_surface(cr, part, 0, 0);
+    // Stretched edges must not fade into transparency outside the cell.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+}
+
+// Only a whole-pixel move keeps a piece drawn elsewhere the same.
+bool IsWholePixelMove(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return m.xx == 1.0 && m.yy == 1.0 && m.xy == 0.0 && m.yx == 0.0 && m.x0 == std::floor(m.x0) &&
+           m.y0 == std::floor(m.y0);
+}
+
+// `src` of `image` stretched to width × height, made on first use.
+cairo_surface_t* StretchedPiece(cairo_surface_t* image, cairo_surface_t* part, const Rect& src,
+                                int width, int height) {
+    auto* cache =
+        static_cast<StretchedPieces*>(cairo_surface_get_user_data(image, &kStretchedPiecesKey));
+    if (!cache) {
+        auto owned = std::make_unique<StretchedPieces>();
+        // The image owns it from here and deletes it when it is freed.
+        if (cairo_surface_set_user_data(image, &kStretchedPiecesKey, owned.get(), [](void* p) {
+                delete static_cast<StretchedPieces*>(p);
+            }) != CAIRO_STATUS_SUCCESS) {
+            return nullptr;
+        }
+        cache = owned.release();
+    }
+    std::lock_guard guard(cache->lock);
+    const StretchedPieces::Key key{src.left, src.top, src.Width(), src.Height(), width, height};
+    if (auto it = cache->pieces.find(key); it != cache->pieces.end()) {
+        return it->second.Get();
+    }
+    if (cache->pieces.size() >= kMaxStretchedPieces) {
+        cache->pieces.clear();
+    }
+    Surface piece = Surface::CreateARGB32(width, height);
+    if (!piece) {
+        return nullptr;
+    }
+    {
+        Context c(piece.Get());
+        StretchInto(c.Get(), part, {0, 0, width, height}, src);
+        cairo_paint(c.Get());
+    }
+    cairo_surface_flush(piece.Get());
+    return (cache->pieces[key] = std::move(piece)).Get();
+}
 
 // Turns decoded pixels (RGB or RGBA, straight alpha) into a premultiplied
 // ARGB32 surface.
@@ -217,19 +289,24 @@ void MRender::DrawImage(cairo_t* cr, cairo_surface_t* image, const Rect& dest, i
     }
     cairo_surface_t* part =
         cairo_surface_create_for_rectangle(image, src.left, src.top, src.Width(), src.Height());
-    cairo_save(cr);
-    cairo_rectangle(cr, dest.left, dest.top, dest.Width(), dest.Height());
-    cairo_clip(cr);
-    cairo_translate(cr, dest.left, dest.top);
-    cairo_scale(cr, static_cast<double>(dest.Width()) / src.Width(),
-                static_cast<double>(dest.Height()) / src.Height());
-    cairo_set_source_surface(cr, part, 0, 0);
-    // Stretched edges must not fade into transparency outside the cell.
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    if (dest.Width() == src.Width() && dest.Height() == src.Height()) {
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    const bool stretched = dest.Width() != src.Width() || dest.Height() != src.Height();
+    cairo_surface_t* piece = nullptr;
+    if (stretched && alpha >= 1.0 && dest.Width() * dest.Height() <= kMaxStretchedPieceArea &&
+        IsWholePixelMove(cr)) {
+        piece = StretchedPiece(image, part, src, dest.Width(), dest.Height());
     }
-    cairo_paint_with_alpha(cr, alpha);
+    cairo_save(cr);
+    if (piece) {
+        cairo_rectangle(cr, dest.left, dest.top, dest.Width(), dest.Height());
+        cairo_set_source_surface(cr, piece, dest.left, dest.top);
+        cairo_fill(cr);
+    } else {
+        StretchInto(cr, part, dest, src);
+        if (!stretched) {
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        }
+        cairo_paint_with_alpha(cr, alpha);
+    }
     cairo_restore(cr);
     cairo_surface_destroy(part);
 }

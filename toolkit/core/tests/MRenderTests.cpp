@@ -61,6 +61,54 @@ TEST(MRender, NineGridKeepsCornersAndStretchesTheRest) {
     EXPECT_EQ(Pixel(target.Get(), 20, 15), 0xFF808080u);
 }
 
+TEST(MRender, StretchedPiecesMatchADirectStretchWhereverTheyAreDrawn) {
+    // A small image of distinct half-transparent pixels, so that filtering
+    // and blending both show.
+    Surface image = Surface::CreateARGB32(6, 5);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const std::uint32_t c = 0x80u + static_cast<std::uint32_t>(x * 20 + y * 7);
+            Fill(image.Get(), {x, y, x + 1, y + 1},
+                 (c << 24) | (c << 16) | (x * 40u << 8) | y * 50u);
+        }
+    }
+    const Rect src{1, 1, 5, 4};
+    auto reference = [&](cairo_surface_t* target, const Rect& dest) {
+        Context cr(target);
+        cairo_surface_t* part = cairo_surface_create_for_rectangle(image.Get(), src.left, src.top,
+                                                                   src.Width(), src.Height());
+        cairo_rectangle(cr.Get(), dest.left, dest.top, dest.Width(), dest.Height());
+        cairo_clip(cr.Get());
+        cairo_translate(cr.Get(), dest.left, dest.top);
+        cairo_scale(cr.Get(), double(dest.Width()) / src.Width(),
+                    double(dest.Height()) / src.Height());
+        cairo_set_source_surface(cr.Get(), part, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr.Get()), CAIRO_EXTEND_PAD);
+        cairo_paint(cr.Get());
+        cairo_surface_destroy(part);
+    };
+    const Rect dests[] = {{3, 2, 16, 9}, {20, 11, 33, 18}, {3, 2, 5, 30}, {2, 2, 40, 4}};
+    for (const Rect& dest : dests) {
+        SCOPED_TRACE(dest.left * 100 + dest.top);
+        Surface drawn = Surface::CreateARGB32(48, 32);
+        Surface want = Surface::CreateARGB32(48, 32);
+        for (auto* s : {drawn.Get(), want.Get()}) {
+            Fill(s, {0, 0, 48, 32}, 0xC0306090);
+        }
+        {
+            Context cr(drawn.Get());
+            MRender::DrawImage(cr.Get(), image.Get(), dest, src.left, src.top, src.Width(),
+                               src.Height());
+        }
+        reference(want.Get(), dest);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                ASSERT_EQ(Pixel(drawn.Get(), x, y), Pixel(want.Get(), x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(MRender, TransitionAlphaRunsLinearlyBetweenTheEnds) {
     EXPECT_EQ(MRender::TransitionAlpha(0, 11, 0, 100), 255);
     EXPECT_EQ(MRender::TransitionAlpha(10, 11, 0, 100), 0);
