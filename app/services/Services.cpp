@@ -5,6 +5,7 @@
 
 #include "app/device/HidapiBackend.h"
 #include "app/device/UdevMonitor.h"
+#include "app/softkeys/SimKeyFilter.h"
 #include "sim/SimServices.h"
 #include "toolkit/platform/select/PlatformSelect.h"
 
@@ -28,6 +29,44 @@ DeviceServices CreateDeviceServices(Clock& clock) {
     DeviceServices services;
     services.backend = std::make_unique<HidapiBackend>();
     services.monitor = std::make_unique<UdevMonitor>();
+    return services;
+}
+
+DeviceServices CreateDeviceServices(SoftKeyServices& soft_keys,
+                                    const std::filesystem::path& program_folder, Clock& clock) {
+    const std::string simulate = Environment("QUILLON_SIMULATE");
+    if (simulate.empty()) {
+        soft_keys = CreateSoftKeyServices(SoftKeyBackend::Real, program_folder);
+        return CreateDeviceServices(clock);
+    }
+    soft_keys = CreateSoftKeyServices(SoftKeyBackend::Simulated, program_folder);
+    SimServices sim = CreateSimServices(
+        {simulate, Environment("QUILLON_SIM_LOG"), Environment("QUILLON_SIM_CONTROL")}, clock);
+    SimKeyFilter* filter = soft_keys.simulatedFilter;
+    if (filter != nullptr) {
+        std::weak_ptr<SimKeyboard> keyboard = sim.keyboard;
+        filter->SetPresence([keyboard] {
+            const std::shared_ptr<SimKeyboard> present = keyboard.lock();
+            return present && present->IsAttached();
+        });
+        if (sim.control) {
+            sim.control->SetKeyHandler([filter](int key_code, bool down) {
+                filter->InjectKey(key_code, down);
+                return true;
+            });
+        }
+    }
+    // The pipe's thread goes first when the services are released, so no
+    // key reaches the filter after that.
+    struct Extras {
+        std::shared_ptr<SimKeyboard> keyboard;
+        std::unique_ptr<SimControl> control;
+    };
+    DeviceServices services;
+    services.backend = std::move(sim.backend);
+    services.monitor = std::move(sim.monitor);
+    services.keep_alive =
+        std::make_shared<Extras>(Extras{std::move(sim.keyboard), std::move(sim.control)});
     return services;
 }
 

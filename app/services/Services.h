@@ -4,10 +4,12 @@
 // thread that becomes the UI thread; nothing else makes these choices.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "app/device/Clock.h"
 #include "app/device/DeviceServices.h"
+#include "app/softkeys/SoftKeyServices.h"
 #include "toolkit/platform/Platform.h"
 
 namespace Quillon {
@@ -19,6 +21,15 @@ namespace Quillon {
 // QUILLON_SIM_LOG=<file> logs every transfer of the simulated keyboard;
 // QUILLON_SIM_CONTROL=<path> opens a named pipe that plugs and unplugs it.
 DeviceServices CreateDeviceServices(Clock& clock = SystemClock());
+
+// The device services and the software key path's back ends, from the same
+// choice. On the simulated Q400 the control pipe's "key <code> down|up"
+// commands go to the simulated key filter, which hears keys only while the
+// keyboard is attached. `soft_keys` must outlive the returned services: the
+// pipe's thread calls into its filter until they are released.
+DeviceServices CreateDeviceServices(SoftKeyServices& soft_keys,
+                                    const std::filesystem::path& program_folder,
+                                    Clock& clock = SystemClock());
 
 // VELLUMUI_PLATFORM: "gtk" or "headless"; unset or empty means GTK, since
 // without a choice the program wants a real display (a window nobody can see

@@ -2,11 +2,19 @@
 // toolkit back end, and what the simulated set needs lives as long as it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <unistd.h>
 
 #include "app/device/HidapiBackend.h"
 #include "app/services/Services.h"
+#include "app/softkeys/EvdevCodes.h"
+#include "app/softkeys/RecordingDevice.h"
+#include "app/softkeys/SimKeyFilter.h"
 #include "sim/SimHidBackend.h"
 #include "tools/testing/TestEnvironment.h"
 
@@ -57,6 +65,44 @@ TEST(DeviceServices, TheHotplugPipeLivesAsLongAsTheServices) {
         EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     }
     EXPECT_FALSE(std::filesystem::exists(fifo));
+}
+
+TEST(SoftKeyServices, PipeKeysReachTheSimulatedFilterOnlyWhileTheKeyboardIsAttached) {
+    constexpr int kKeyA = 4; // usage of the A key; B is 5
+    QuillonTesting::TempDir dir;
+    const auto fifo = dir.Path() / "control";
+    QuillonTesting::ScopedEnv env;
+    env.Set("QUILLON_SIMULATE", "unplugged");
+    env.Unset("QUILLON_SIM_LOG");
+    env.Set("QUILLON_SIM_CONTROL", fifo.string());
+    SoftKeyServices softKeys;
+    DeviceServices services = CreateDeviceServices(softKeys, dir.Path());
+    ASSERT_NE(softKeys.simulatedFilter, nullptr);
+    ASSERT_NE(softKeys.recordingDevice, nullptr);
+    ASSERT_TRUE(softKeys.device->Open());
+    std::mutex lock;
+    std::condition_variable arrived;
+    bool any = false;
+    softKeys.recordingDevice->SetObserver([&](const InputEvents&) {
+        std::lock_guard guard(lock);
+        any = true;
+        arrived.notify_all();
+    });
+    // The pipe carries its lines out in order: B while unplugged goes
+    // nowhere, A after the attach comes out first.
+    const int pipe = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(pipe, 0);
+    const std::string lines = "key 5 down\nkey 5 up\nattach wired\nkey 4 down\n";
+    ASSERT_EQ(::write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    ::close(pipe);
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(arrived.wait_for(guard, std::chrono::seconds(5), [&] { return any; }));
+    }
+    const InputEvents events = softKeys.recordingDevice->Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().code, EvdevFromUsage(kKeyA));
+    softKeys.recordingDevice->SetObserver(nullptr);
 }
 
 TEST(Platform, VellumuiPlatformChoosesTheBackEnd) {
