@@ -55,6 +55,7 @@ constexpr std::array<const wchar_t*, 3> kModeIcons = {L"icon\\mode_usb.png", L"i
 // The tab bar: vertical, 80 x 80 items.
 constexpr int kVerticalTabs = 1;
 constexpr int kTabItemSize = 80;
+constexpr int kConfigTabFootGap = 26;
 
 // Device types from here on have no key, macro or light pages.
 constexpr int kFirstOwnFamilyType = 300;
@@ -78,10 +79,11 @@ void CaptionBar::Build() {
         bar->SetTabCtrlWidth(kTabItemSize);
         bar->SetItemWidth(kTabItemSize, kTabItemSize, false);
         bar->SetItemHeight(kTabItemSize, kTabItemSize, false);
-        // No paddings: a right padding of a whole item would leave the
-        // 78-pixel vertical bar no room for its items.
+        // Tabs stack from the top; the configuration tab, the last one,
+        // stands at the foot of the bar, its bottom 26 px above the bar's
+        // bottom edge (its picture ends 36 px above it).
         bar->SetLeftRightPading(0, 0);
-        bar->SetTopBottomPading(0, 0);
+        bar->SetTopBottomPading(0, kConfigTabFootGap);
         for (const TabInfo& tab : kTabs) {
             bar->InsertItem(tab.itemId, LoadUIText(tab.textId), tab.icon, Control(tab.page));
         }

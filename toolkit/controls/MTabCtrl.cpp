@@ -158,22 +158,20 @@ void MTabCtrl::RefreshItems() {
             m_barHeight = first.frameHeight;
         }
     }
-    int x = m_rect.left + m_padLeft;
-    int y = m_rect.top + m_padTop;
-    for (TabItemInfo& item : m_items) {
-        if (!item.visible) {
-            item.rect = Rect{};
-            continue;
+    if (m_type == TAB_VERTICAL) {
+        LayOutVertical();
+    } else {
+        int x = m_rect.left + m_padLeft;
+        const int y = m_rect.top + m_padTop;
+        for (TabItemInfo& item : m_items) {
+            if (!item.visible) {
+                item.rect = Rect{};
+            } else {
+                item.rect = {x, y, x + m_itemWidth, y + m_barHeight};
+                x += m_itemWidth;
+            }
+            item.buttonRect = item.rect;
         }
-        if (m_type == TAB_VERTICAL) {
-            const int h = m_itemHeight > 0 ? m_itemHeight : item.frameHeight;
-            item.rect = {x, y, x + m_barWidth, y + h};
-            y += h + kVerticalGap;
-        } else {
-            item.rect = {x, y, x + m_itemWidth, y + m_barHeight};
-            x += m_itemWidth;
-        }
-        item.buttonRect = item.rect;
     }
     if (m_selected >= GetItemCount()) {
         for (int i = GetItemCount() - 1; i >= 0; --i) {
@@ -185,6 +183,40 @@ void MTabCtrl::RefreshItems() {
     }
     ShowPages();
     UpdateControl(true);
+}
+
+void MTabCtrl::LayOutVertical() {
+    // Tabs stack downward from the top padding, as wide as the bar (the
+    // right padding plays no part: the bar is one tab wide). The last
+    // visible tab stands apart at the foot of the bar, its bottom the bottom
+    // padding above the control's bottom, unless the stack already reaches
+    // further down.
+    const int x = m_rect.left + m_padLeft;
+    const int width = m_barWidth > 0 ? m_barWidth : m_itemWidth;
+    int y = m_rect.top + m_padTop;
+    TabItemInfo* last = nullptr;
+    int visible = 0;
+    for (TabItemInfo& item : m_items) {
+        if (!item.visible) {
+            item.rect = Rect{};
+            item.buttonRect = item.rect;
+            continue;
+        }
+        const int h = m_itemHeight > 0 ? m_itemHeight : item.frameHeight;
+        item.rect = {x, y, x + width, y + h};
+        item.buttonRect = item.rect;
+        y += h + kVerticalGap;
+        last = &item;
+        ++visible;
+    }
+    if (last && visible > 1) {
+        const int h = last->rect.Height();
+        const int top = m_rect.bottom - m_padBottom - h;
+        if (top > last->rect.top) {
+            last->rect = {x, top, x + width, top + h};
+            last->buttonRect = last->rect;
+        }
+    }
 }
 
 void MTabCtrl::ShowPages() {
@@ -341,8 +373,11 @@ void MTabCtrl::DrawBarCells(cairo_t* cr, const Rect& bar) {
                 continue;
             }
             const int frame = (item.frames > 1 && cell == kHighlightCell) ? 1 : 0;
+            // Horizontal tabs share one row under the top padding; vertical
+            // tabs each carry their picture near their own top.
+            const int top = m_type == TAB_VERTICAL ? item.rect.top : bar.top + m_padTop;
             const Point at{item.rect.left + dx + (item.rect.Width() - item.frameWidth) / 2,
-                           bar.top + m_padTop + kImageTop};
+                           top + kImageTop};
             DrawStripFrameAt(cr, item.image.get(), item.frameWidth, item.frameHeight, frame, at);
         }
     }
@@ -354,6 +389,10 @@ void MTabCtrl::CopyBarCell(cairo_t* dc, const Rect& rect, int cell) {
         return;
     }
     cairo_save(dc);
+    // A tab may be wider than the control (a vertical bar narrower than its
+    // tabs); the neighbouring cell must not show beside it.
+    cairo_rectangle(dc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+    cairo_clip(dc);
     cairo_rectangle(dc, rect.left, rect.top, rect.Width(), rect.Height());
     cairo_clip(dc);
     cairo_set_operator(dc, CAIRO_OPERATOR_SOURCE);

@@ -43,7 +43,8 @@ public:
     static constexpr unsigned kAnimationTimerKey = 100;
     static constexpr unsigned kAnimationStepMs = 30;
     static constexpr int kAnimationDivisor = 10;
-    // Tab pictures sit this far below the top padding.
+    // Tab pictures sit this far below the top padding (vertical tabs: below
+    // their own top).
     static constexpr int kImageTop = 10;
 
     // frames -1 means 3; width 0 means the picture's frame width, or the
@@ -101,6 +102,7 @@ public:
 
 private:
     int FitWidth(int requested, int minimum, int available) const;
+    void LayOutVertical();
     void ShowPages();
     void SetHover(int index);
     void CopyBarCell(cairo_t* dc, const Rect& rect, int cell);
