@@ -23,9 +23,6 @@ namespace {
 
 // Backgrounds are filled with alpha 0xFE, not 0xFF.
 constexpr std::uint8_t kBackgroundAlpha = 0xFE;
-constexpr int kOverlayMinAlpha = 10;
-constexpr int kOverlayFontPixels = 12;
-constexpr int kProgressFull = 100;
 
 constexpr std::uint32_t kNoColourKey = 0xFFFFFF;
 constexpr int kOpaque = 255;
@@ -44,14 +41,11 @@ std::uint32_t ApplyLayeredAttributes(std::uint32_t pixel, std::uint32_t keyArgb,
     return keyArgb != 0 && pixel == keyArgb ? 0 : pixel;
 }
 
-std::uint32_t WithAlpha(int alpha, std::uint32_t rgb) {
-    return (static_cast<std::uint32_t>(alpha & 0xFF) << 24) | (rgb & 0xFFFFFF);
-}
-
 } // namespace
 
 PaintManager::PaintManager(MWindow* window)
-    : m_window(window), m_overlayFont(Manager::GetFontName()) {}
+    : m_window(window), m_timers({kMessageHoldTimerId, kOverlayFadeTimerId, kProgressStepTimerId}),
+      m_overlay(*this, Manager::GetFontName()), m_caret(*this) {}
 
 PaintManager::~PaintManager() {
     StopTicks();
@@ -104,13 +98,11 @@ void PaintManager::DestroyData() {
     controls.clear();
     ClearImgResInfo();
     ClearTempFont();
-    m_hover = m_focus = m_dragPending = m_tooltipOwner = m_caretObject = nullptr;
+    m_hover = m_focus = m_dragPending = m_tooltipOwner = nullptr;
+    m_caret.Forget(m_caret.GetObject());
     m_bubble.reset();
     m_shadow.reset();
-    {
-        std::lock_guard guard(m_tickLock);
-        m_tickControls.clear();
-    }
+    m_timers.ClearTicks();
     {
         std::lock_guard guard(m_pendingLock);
         m_pendingUpdates.clear();
@@ -308,10 +300,7 @@ void PaintManager::ReleaseTicks(MControl* root) {
     }
     std::vector<MControl*> tree;
     CollectTree(root, tree);
-    std::lock_guard guard(m_tickLock);
-    std::erase_if(m_tickControls, [&](MControl* c) {
-        return std::find(tree.begin(), tree.end(), c) != tree.end();
-    });
+    m_timers.RemoveTicks(tree);
 }
 
 void PaintManager::ForgetControl(MControl* control) {
@@ -327,13 +316,8 @@ void PaintManager::ForgetControl(MControl* control) {
     if (m_tooltipOwner == control) {
         m_tooltipOwner = nullptr;
     }
-    if (m_caretObject == control) {
-        m_caretObject = nullptr;
-    }
-    {
-        std::lock_guard guard(m_tickLock);
-        std::erase(m_tickControls, control);
-    }
+    m_caret.Forget(control);
+    m_timers.RemoveTicks({control});
     KillTimer(control);
 }
 
@@ -554,9 +538,7 @@ void PaintManager::OnPaint() {
     if (m_layered) {
         FinishLayeredPicture(update);
     }
-    if (m_overlayAlpha > kOverlayMinAlpha && !m_overlayText.empty()) {
-        DrawOverlay(cr);
-    }
+    m_overlay.Draw(cr);
     cairo_surface_flush(m_picture.Get());
     platform->PresentPicture(m_hwnd, m_picture.Get(), update, m_layered);
     ++m_paintCount;
@@ -626,107 +608,33 @@ void PaintManager::FinishLayeredPicture(const Rect& update) {
     cairo_surface_mark_dirty(picture);
 }
 
-void PaintManager::DrawOverlay(cairo_t* cr) {
-    const int a = m_overlayAlpha;
-    const Rect& r = m_overlayRect;
-    MRender::DrawColor(cr, r, WithAlpha(a, 0xE6E6E6));
-    MRender::DrawColor(cr, r.Inflate(-2, -2), WithAlpha(a, 0xFEFEFE));
-    MFont font{FindTempFont(m_overlayFont), kOverlayFontPixels, 0};
-    const std::uint32_t textColour = WithAlpha(a, 0x050505);
-    if (m_progressShown <= 0) {
-        MRender::DrawTextW(cr, {r.left + 5, r.top + 5, r.left + 5 + 190, r.top + 5 + 50},
-                           m_overlayText, textColour, font, DT_LEFT | DT_VCENTER | DT_WORDBREAK);
-        return;
-    }
-    MRender::DrawTextW(cr, {r.left + 5, r.top + 5, r.right - 5, r.top + 5 + 30}, m_overlayText,
-                       textColour, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    MRender::DrawLine(cr, {r.left + 10, r.bottom - 15}, {r.right - 20, r.bottom - 15}, 0xC8C8C8C8);
-    const int width = std::min(m_progressShown, kProgressFull) * (r.Width() - 20) / kProgressFull;
-    MRender::DrawColor(cr, {r.left + 10, r.bottom - 16, r.left + 10 + width, r.bottom - 13},
-                       0xFEFFE100);
-}
-
 // Skin images.
 
 const ImgResInfo* PaintManager::AddImgResInfo(const std::wstring& name, int frames) {
-    const std::wstring key = Manager::NormalizePath(name);
-    std::lock_guard guard(m_imageLock);
-    if (auto it = m_fileImages.find(key); it != m_fileImages.end()) {
-        return &it->second;
-    }
-    ImagePtr image = MRender::LoadImageFromFile(Manager::GetSkinPath(key));
-    if (!image) {
-        return nullptr;
-    }
-    ImgResInfo info;
-    info.frames = std::max(1, frames);
-    info.frameWidth = cairo_image_surface_get_width(image.get()) / info.frames;
-    info.frameHeight = cairo_image_surface_get_height(image.get());
-    info.image = std::move(image);
-    info.name = key;
-    return &(m_fileImages[key] = std::move(info));
+    return m_skins.AddImage(name, frames);
 }
 
 const ImgResInfo* PaintManager::AddImgResInfo(unsigned resourceId, const std::wstring& type,
                                               int frames, bool fromProgram) {
-    std::lock_guard guard(m_imageLock);
-    auto& cache = fromProgram ? m_programImages : m_toolkitImages;
-    if (auto it = cache.find(resourceId); it != cache.end()) {
-        return &it->second;
-    }
-    ImagePtr image = MRender::LoadImageFromIDResource(resourceId, type, fromProgram);
-    if (!image) {
-        return nullptr;
-    }
-    ImgResInfo info;
-    info.frames = std::max(1, frames);
-    info.frameWidth = cairo_image_surface_get_width(image.get()) / info.frames;
-    info.frameHeight = cairo_image_surface_get_height(image.get());
-    info.image = std::move(image);
-    info.resourceId = resourceId;
-    return &(cache[resourceId] = std::move(info));
+    return m_skins.AddImage(resourceId, type, frames, fromProgram);
 }
 
 void PaintManager::ClearImgResInfo() {
-    std::lock_guard guard(m_imageLock);
-    m_fileImages.clear();
-    m_programImages.clear();
-    m_toolkitImages.clear();
+    m_skins.ClearImages();
 }
 
 // Fonts.
 
 std::wstring PaintManager::FindTempFont(const std::wstring&) {
-    // Every control draws with the toolkit's face, whatever it stores.
-    const std::wstring face = Manager::GetFontName();
-    std::lock_guard guard(m_fontLock);
-    if (auto it = m_fonts.find(face); it != m_fonts.end()) {
-        return it->second;
-    }
-    if (!Fonts::HasFamily(face)) {
-        return {};
-    }
-    m_fonts[face] = face;
-    return face;
+    return m_skins.FindFont();
 }
 
 bool PaintManager::AddTempFont(const std::wstring& face, const std::wstring& file) {
-    if (!Fonts::AddFile(face, file)) {
-        return false;
-    }
-    std::lock_guard guard(m_fontLock);
-    m_fonts[face] = face;
-    return true;
+    return m_skins.AddFont(face, file);
 }
 
 bool PaintManager::AddTempFont(const std::wstring& face, unsigned resourceId) {
-    const std::wstring family = Fonts::AddMemory(Resources::Find(false, resourceId, L"ttf"));
-    if (family.empty()) {
-        return false;
-    }
-    std::lock_guard guard(m_fontLock);
-    m_fonts[face] = family;
-    return true;
+    return m_skins.AddFont(face, resourceId);
 }
 
 bool PaintManager::AddGDITempFont(unsigned resourceId) {
@@ -734,8 +642,7 @@ bool PaintManager::AddGDITempFont(unsigned resourceId) {
 }
 
 void PaintManager::ClearTempFont() {
-    std::lock_guard guard(m_fontLock);
-    m_fonts.clear();
+    m_skins.ClearFonts();
 }
 
 // Bubble.

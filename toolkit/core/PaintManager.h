@@ -16,8 +16,12 @@
 // the control and leaves the rest of the request to the next paint.
 #pragma once
 
+#include "toolkit/core/Caret.h"
+#include "toolkit/core/ControlTimers.h"
 #include "toolkit/core/MControl.h"
+#include "toolkit/core/Overlay.h"
 #include "toolkit/core/RKTimer.h"
+#include "toolkit/core/SkinCache.h"
 #include "toolkit/core/Surface.h"
 
 #include <atomic>
@@ -33,26 +37,15 @@ class MWindow;
 class MAirBladder;
 class MShadow;
 
-// One loaded skin image, shared by all controls of the window that name it.
-// An image of N frames is a horizontal strip of N equal cells.
-struct ImgResInfo {
-    ImagePtr image;
-    int frameWidth = 0;
-    int frameHeight = 0;
-    int frames = 1;
-    std::wstring name;
-    unsigned resourceId = 0;
-};
-
 enum enumBackMode { BACK_MODE_NORMAL = 0, BACK_MODE_NINEGRID = 1 };
 
 class PaintManager : public RKTimer {
 public:
     // Timer ids the manager keeps for itself.
-    static constexpr WPARAM kCaretTimerId = 6553;
-    static constexpr WPARAM kMessageHoldTimerId = 66;
-    static constexpr WPARAM kOverlayFadeTimerId = 88;
-    static constexpr WPARAM kProgressStepTimerId = 99;
+    static constexpr WPARAM kCaretTimerId = Caret::kTimerId;
+    static constexpr WPARAM kMessageHoldTimerId = Overlay::kHoldTimerId;
+    static constexpr WPARAM kOverlayFadeTimerId = Overlay::kFadeTimerId;
+    static constexpr WPARAM kProgressStepTimerId = Overlay::kStepTimerId;
     // The scroll-bar strips of the toolkit's own resources.
     static constexpr unsigned kScrollVerticalResId = 102;
     static constexpr unsigned kScrollHorizontalResId = 101;
@@ -171,9 +164,9 @@ public:
     // Overlay message and progress.
     void SetMessage(const std::wstring& text, const Rect& rect, int level);
     void SetProgress(int percent, const std::wstring& text, const Rect& rect);
-    int GetOverlayAlpha() const { return m_overlayAlpha; }
-    int GetProgressShown() const { return m_progressShown; }
-    const Rect& GetOverlayRect() const { return m_overlayRect; }
+    int GetOverlayAlpha() const { return m_overlay.GetAlpha(); }
+    int GetProgressShown() const { return m_overlay.GetProgressShown(); }
+    const Rect& GetOverlayRect() const { return m_overlay.GetRect(); }
 
     // Tooltip.
     void SetTooltip(const std::wstring& text, const Rect& rect);
@@ -189,8 +182,8 @@ public:
     void SetCaretPos(MControl* edit, int x, int y);
     void ShowCaret(bool show);
     void DrawCaret(cairo_t* dc, const Rect& rect);
-    MControl* GetCurrentCaretObject() const { return m_caretObject; }
-    bool IsCaretVisible() const { return m_caretShown && m_caretPhase; }
+    MControl* GetCurrentCaretObject() const { return m_caret.GetObject(); }
+    bool IsCaretVisible() const { return m_caret.IsVisible(); }
 
     // The window's bubble, made on first use and destroyed with the window.
     // The dialog's bubble texts use the bubble mode (default 3, below).
@@ -215,13 +208,6 @@ protected:
     void OnMTimer(unsigned id) override;
 
 private:
-    struct TimerEntry {
-        HWND hwnd;
-        unsigned key;
-        WPARAM platformId;
-        bool stopped;
-        MControl* control;
-    };
     using ControlList = std::vector<std::unique_ptr<MControl>>;
 
     // Input routing (PaintManagerInput.cpp).
@@ -261,10 +247,7 @@ private:
     // `update` grown by the controls whose caches are rebuilt by the paint.
     Rect AddStaleCacheRects(const Rect& update, const Rect& client) const;
     void FinishLayeredPicture(const Rect& update);
-    void DrawOverlay(cairo_t* cr);
     void OnTimerMessage(WPARAM id);
-    void OnFadeTick();
-    void OnProgressTick();
 
     MWindow* m_window; // the window object that owns this manager
     bool m_initialized = false;
@@ -284,15 +267,6 @@ private:
     std::uint32_t m_disabledColour = 0x808080;
     unsigned m_scrollVId = 0;
     unsigned m_scrollHId = 0;
-
-    // Overlay.
-    std::wstring m_overlayText;
-    int m_overlayLevel = 0;
-    int m_overlayAlpha = 0;
-    int m_progressShown = 0;
-    int m_progressTarget = 0;
-    Rect m_overlayRect;
-    std::wstring m_overlayFont;
 
     // Input state.
     bool m_tracking = false;
@@ -316,29 +290,18 @@ private:
     int m_bubbleMode = 3;
     std::unique_ptr<MShadow> m_shadow;
 
-    // Caret.
-    Rect m_caretRect;
-    bool m_caretPhase = false;
-    bool m_caretShown = false;
-    MControl* m_caretObject = nullptr;
-
     // Lists, each under its own re-entrant lock.
     mutable std::recursive_mutex m_areasLock;
     ControlList m_areas;
     mutable std::recursive_mutex m_controlsLock;
     ControlList m_controls;
-    mutable std::recursive_mutex m_tickLock;
-    std::vector<MControl*> m_tickControls;
     std::atomic<unsigned> m_tickId{0}; // read by the tick thread
-    mutable std::recursive_mutex m_timerLock;
-    std::vector<TimerEntry> m_timers;
-    unsigned m_timerCounter = 4096;
-    mutable std::recursive_mutex m_imageLock;
-    std::map<std::wstring, ImgResInfo> m_fileImages;
-    std::map<unsigned, ImgResInfo> m_programImages;
-    std::map<unsigned, ImgResInfo> m_toolkitImages;
-    mutable std::recursive_mutex m_fontLock;
-    std::map<std::wstring, std::wstring> m_fonts;
+
+    // The parts the manager's operations forward to.
+    SkinCache m_skins;
+    ControlTimers m_timers;
+    Overlay m_overlay;
+    Caret m_caret;
     // Update requests from other threads (the tick): resolved by the next
     // paint, so that those threads never wait for the list locks the UI
     // thread holds while it routes input. The control is only compared.
