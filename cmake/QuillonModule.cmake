@@ -1,7 +1,7 @@
 # One library per subsystem folder, its tests beside it.
 #
 # quillon_module(<target>
-#                [SHARED]
+#                [SHARED | VELLUMUI]
 #                [DEPS <public libraries>...]
 #                [PRIVATE_DEPS <private libraries>...]
 #                [TEST_DEPS <libraries for the tests only>...])
@@ -12,10 +12,21 @@
 # in the runtime folder beside the program's data files. Source lists are
 # globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS makes
 # the build notice new files.
+#
+# VELLUMUI makes the folder one part of the toolkit's shared library,
+# libvellumui.so (toolkit/vellumui): its sources compile into the object
+# library <target>_objects, and <target> itself is a name that links the
+# shared library. Every program and library that names a toolkit part thus
+# gets the one copy of the toolkit's process-wide state (the manager, the
+# creation table, the installed platform) and never a second, static one.
+# DEPS and PRIVATE_DEPS that are toolkit parts give the objects their usage
+# requirements only; the others are linked by the shared library.
 function(quillon_module target)
-    cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "SHARED;VELLUMUI" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-    if(NOT sources)
+    if(ARG_VELLUMUI)
+        quillon_vellumui_part(${target} "${sources}" "${ARG_DEPS}" "${ARG_PRIVATE_DEPS}")
+    elseif(NOT sources)
         # Headers only, so far.
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -44,4 +55,40 @@ function(quillon_module target)
             DISCOVERY_TIMEOUT 120
             PROPERTIES SKIP_RETURN_CODE 77)
     endif()
+endfunction()
+
+# One part of libvellumui.so; see VELLUMUI above. The parts are recorded in
+# global properties that toolkit/vellumui reads once every part exists:
+# VELLUMUI_PARTS (the part names), VELLUMUI_PUBLIC_LIBRARIES and
+# VELLUMUI_PRIVATE_LIBRARIES (what the shared library links).
+function(quillon_vellumui_part target sources deps private_deps)
+    get_property(parts GLOBAL PROPERTY VELLUMUI_PARTS)
+    set(public_usage)
+    set(private_usage)
+    foreach(kind IN ITEMS public private)
+        if(kind STREQUAL "public")
+            set(entries ${deps})
+        else()
+            set(entries ${private_deps})
+        endif()
+        foreach(dep IN LISTS entries)
+            if(dep IN_LIST parts)
+                if(TARGET ${dep}_objects)
+                    list(APPEND ${kind}_usage ${dep}_objects)
+                endif()
+            else()
+                list(APPEND ${kind}_usage ${dep})
+                string(TOUPPER ${kind} upper)
+                set_property(GLOBAL APPEND PROPERTY VELLUMUI_${upper}_LIBRARIES ${dep})
+            endif()
+        endforeach()
+    endforeach()
+    if(sources)
+        add_library(${target}_objects OBJECT ${sources})
+        target_include_directories(${target}_objects PUBLIC "${PROJECT_SOURCE_DIR}")
+        target_link_libraries(${target}_objects PUBLIC ${public_usage} PRIVATE ${private_usage})
+    endif()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE vellumui)
+    set_property(GLOBAL APPEND PROPERTY VELLUMUI_PARTS ${target})
 endfunction()

@@ -274,6 +274,8 @@ TEST_F(ProgramTest, TwoInstallationsRunSideBySide) {
     fs::create_hard_link(program, other.Path() / "quillon", error);
     if (error)
         fs::copy_file(program, other.Path() / "quillon");
+    // The toolkit's shared library lies beside the program.
+    fs::create_symlink(runtime / "libvellumui.so", other.Path() / "libvellumui.so");
     for (const char* folder : {"layouts", "language", "skins"})
         fs::create_directory_symlink(runtime / folder, other.Path() / folder);
     std::ifstream in(runtime / "config.xml");
