@@ -74,5 +74,8 @@ if(QUILLON_DPKG_DEB AND TARGET quillon)
     add_test(NAME debian_package_installs_and_runs
              COMMAND "${PROJECT_SOURCE_DIR}/packaging/tests/package_runs.sh" "${CMAKE_BINARY_DIR}"
                      "${CMAKE_CPACK_COMMAND}")
-    set_tests_properties(debian_package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    # cpack checks the whole build tree before it packs; running alone keeps it
+    # from meeting another test that builds in the same tree.
+    set_tests_properties(debian_package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                         RUN_SERIAL TRUE)
 endif()
