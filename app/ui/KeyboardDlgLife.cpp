@@ -9,6 +9,7 @@
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainWindowState.h"
 #include "app/ui/MainWorkers.h"
+#include "app/ui/UpdateWorkers.h"
 #include "app/ui/WaitDlg.h"
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/core/MRender.h"
@@ -75,6 +76,7 @@ MainWorkers::MainWorkers(KeyboardDlg& dlg)
       tray(CreateTrayIcon()) {
     HidDeviceManager::Instance().SetBackend(std::move(services.backend));
     runner.SetDevice(connection, protocol);
+    updates = std::make_unique<UpdateWorkers>(dlg, *this);
 }
 
 MainWorkers::~MainWorkers() {
@@ -85,6 +87,10 @@ void MainWorkers::Stop() {
     if (monitorStarted && services.monitor) {
         services.monitor->Stop();
         monitorStarted = false;
+    }
+    // A check or download in progress would hold the runner up.
+    if (updates) {
+        updates->Stop();
     }
     runner.Stop();
     if (tray) {

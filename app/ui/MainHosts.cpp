@@ -8,6 +8,7 @@
 #include "app/ui/MainLayout.h"
 #include "app/ui/MainWindowState.h"
 #include "app/ui/MainWorkers.h"
+#include "app/ui/UpdateWorkers.h"
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/core/Manager.h"
@@ -294,11 +295,26 @@ void MainHosts::UpdateLiveKeyColours(bool screen) {
 // and macro playback belong to the lighting, update and software key work;
 // each is one seam here until that work lands.
 void MainHosts::StartMusicVisualizer() {}
-void MainHosts::CheckSoftwareVersion() {}
-void MainHosts::CheckFirmwareVersion() {}
-void MainHosts::DownloadSoftwareUpdate() {}
-void MainHosts::DownloadFirmwareUpdate() {}
-void MainHosts::StartFirmwareTool() {}
+void MainHosts::CheckSoftwareVersion() {
+    m_workers.updates->CheckSoftwareVersion();
+}
+
+void MainHosts::CheckFirmwareVersion() {
+    m_workers.updates->CheckFirmwareVersion();
+}
+
+void MainHosts::DownloadSoftwareUpdate() {
+    m_workers.updates->DownloadSoftwareUpdate();
+}
+
+void MainHosts::DownloadFirmwareUpdate() {
+    m_workers.updates->DownloadFirmwareUpdate();
+}
+
+void MainHosts::StartFirmwareTool() {
+    m_workers.updates->StartFirmwareTool();
+}
+
 void MainHosts::PlayMacro(int) {}
 
 // ---- DeviceChangeSink ----

@@ -12,6 +12,7 @@
 #include "app/platform/TrayIcon.h"
 #include "app/tasks/TaskRunner.h"
 #include "app/ui/MainHosts.h"
+#include "app/ui/UpdateWorkers.h"
 
 #include <memory>
 
@@ -34,6 +35,7 @@ struct MainWorkers {
     DeviceConnection connection;
     KeyboardProtocol protocol;
     std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<UpdateWorkers> updates;
     bool monitorStarted = false;
 };
 

@@ -1,0 +1,187 @@
+// The update work wired into the main window with the simulated Q400: the
+// program's own config.xml and layout point at a local HTTPS server, so the
+// start-up software check and the firmware check on connection ask it. The
+// upgrade badges on the configuration page follow the answers, and the
+// update buttons queue the downloads: an archive that holds no installer is
+// fetched and unpacked, which leaves its notes in the download folder.
+#include "app/base/AppPaths.h"
+#include "app/ui/MainRoutes.h"
+#include "app/ui/MainWorkers.h"
+#include "app/ui/tests/MainWindowRig.h"
+#include "app/update/CurlHttpClient.h"
+#include "app/update/tests/UpdateRig.h"
+#include "toolkit/core/MDialog.h"
+#include "toolkit/core/Manager.h"
+#include "toolkit/device/UpgradeButton.h"
+#include "toolkit/platform/Utf.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace Quillon::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr unsigned kSoftwareButton = 250;
+constexpr unsigned kFirmwareButton = 251;
+constexpr unsigned kHeading = 55;
+constexpr int kConnectedText = 60;
+// The simulated Q400 reports firmware 0x0103, which counts as 103.
+constexpr const char* kKeyboardFirmware = "103";
+// config.xml's installed software version.
+constexpr const char* kInstalledSoftware = "1.0.0.1";
+
+// `text` with its one occurrence of `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+class UpdateWiringTest : public MainWindowTest {
+protected:
+    bool StartsUnplugged() const override { return false; }
+
+    UpdateWiringTest() : server(serverDir.Path()) {
+        fs::create_directories(serverDir.Path() / "www/sw");
+        fs::create_directories(serverDir.Path() / "www/fw");
+        MakeProgramFolder();
+    }
+    ~UpdateWiringTest() override {
+        StopWindow();
+        VellumUI::Manager::SetProgramFolder(savedProgramFolder);
+    }
+
+    // The shipped program folder, linked item by item, except that the
+    // update addresses of config.xml and the layout name the local server.
+    void MakeProgramFolder() {
+        const fs::path runtime = QuillonTesting::RuntimeDir();
+        const fs::path folder = program.Path();
+        for (const auto& entry : fs::directory_iterator(runtime)) {
+            const fs::path name = entry.path().filename();
+            if (name != "config.xml" && name != "layouts")
+                fs::create_symlink(entry.path(), folder / name);
+        }
+        fs::create_directories(folder / "layouts");
+        for (const auto& entry : fs::directory_iterator(runtime / "layouts")) {
+            if (entry.path().filename() != "Q400.xml")
+                fs::create_symlink(entry.path(), folder / "layouts" / entry.path().filename());
+        }
+        std::ofstream(folder / "config.xml")
+            << Replaced(ReadFile(runtime / "config.xml"), "https://quillon.example/upgrade/",
+                        server.Url("sw/"));
+        std::ofstream(folder / "layouts/Q400.xml")
+            << Replaced(ReadFile(runtime / "layouts/Q400.xml"),
+                        "https://update.corvane.example/q400/firmware/", server.Url("fw/"));
+        savedProgramFolder = VellumUI::Manager::GetProgramFolder();
+        VellumUI::Manager::SetProgramFolder(folder.wstring() + L"/");
+    }
+
+    void Start() {
+        env.Set(kCaBundleVariable, server.CaFile());
+        StartWindow("wired");
+    }
+
+    // Pumps the window until `done` holds; false after a few seconds.
+    template <typename Done> bool WaitFor(Done done) {
+        const auto end = std::chrono::steady_clock::now() + 15s;
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+    // Waits for the keyboard to be connected and every queued task (the
+    // checks and what they queue) to be done, then runs what they posted.
+    void Settle() {
+        ASSERT_TRUE(WaitFor([&] {
+            return TitleOf(Control(kHeading)) == LoadUIText(kConnectedText) &&
+                   dlg->GetState().workers->runner.GetPendingTasks().empty();
+        }));
+        Pump();
+    }
+    int Badge(unsigned id) {
+        auto* button = dynamic_cast<VellumUI::UpgradeButton*>(Control(id));
+        return button ? button->GetUpgradeStatus() : -1;
+    }
+    fs::path Downloads() const { return VellumUI::WideToUtf8(GetDownloadFolder()); }
+    // An archive without the program it should start: fetching it leaves
+    // `notes` in the download folder and starts nothing.
+    void ServeNotesArchive(const std::string& path, const std::string& notes) {
+        ASSERT_TRUE(WriteZip(serverDir.Path() / "www" / path, {{notes, "notes", 0}}));
+    }
+    // Clicks the firmware button and answers its question with yes.
+    void ConfirmFirmwareUpdate() {
+        dlg->PostToUi([] {
+            auto* platform = VellumUI::Platform::Current();
+            const auto box = platform->FindWindow(L"VellumClient", L"MessageBox");
+            platform->PostMessage(box, VellumUI::WM_USERCLOSE, VellumUI::IDOK, 0);
+        });
+        EXPECT_EQ(dlg->OnMessage(kFirmwareButton, kClick, 0, 0), 1);
+    }
+
+    QuillonTesting::TempDir serverDir;
+    QuillonTesting::TempDir program;
+    UpdateServer server;
+    std::wstring savedProgramFolder;
+};
+
+TEST_F(UpdateWiringTest, BadgesFollowTheServersVersions) {
+    struct Case {
+        const char* software;
+        const char* firmware;
+        int badge;
+    };
+    const Case cases[] = {
+        {"1.0.0.2", "104", 1},
+        {kInstalledSoftware, kKeyboardFirmware, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.software);
+        server.Serve("sw/version", std::string(c.software) + "\n");
+        server.Serve("fw/version", std::string(c.firmware) + "\n");
+        Start();
+        Settle();
+        EXPECT_EQ(Badge(kSoftwareButton), c.badge);
+        EXPECT_EQ(Badge(kFirmwareButton), c.badge);
+        StopWindow();
+    }
+}
+
+TEST_F(UpdateWiringTest, UpdateButtonsQueueTheDownloads) {
+    server.Serve("sw/version", "1.0.0.2\n");
+    server.Serve("fw/version", std::string(kKeyboardFirmware) + "\n");
+    ServeNotesArchive("sw/Keyboard-Software-1.0.0.2.zip", "software-notes.txt");
+    ServeNotesArchive("fw/FirmwareUpdateTool-103.zip", "firmware-notes.txt");
+    Start();
+    Settle();
+    // The newer software was fetched at once; it held no installer, so the
+    // button offers it.
+    ASSERT_EQ(Badge(kSoftwareButton), 1);
+    ASSERT_TRUE(fs::remove(Downloads() / "software-notes.txt"));
+    ASSERT_FALSE(fs::exists(Downloads() / "firmware-notes.txt"));
+
+    EXPECT_EQ(dlg->OnMessage(kSoftwareButton, kClick, 0, 0), 1);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Downloads() / "software-notes.txt"); }));
+    // The firmware is current; the user asks for it again.
+    ConfirmFirmwareUpdate();
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Downloads() / "firmware-notes.txt"); }));
+}
+
+// Without a version from the server there is no archive name to fetch.
+TEST_F(UpdateWiringTest, FirmwareButtonFetchesNothingBeforeTheServerAnswered) {
+    ServeNotesArchive("fw/FirmwareUpdateTool-.zip", "firmware-notes.txt");
+    Start();
+    Settle();
+    ConfirmFirmwareUpdate();
+    Settle();
+    EXPECT_FALSE(fs::exists(Downloads() / "firmware-notes.txt"));
+}
+
+} // namespace
+} // namespace Quillon::Testing
