@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "toolkit/core/MDialog.h"
@@ -101,6 +102,9 @@ public:
     // until the runner closes it.
     void QueueTaskAndWait(int task);
     void QueueTask(int task);
+    // The same for several tasks; the dialog exists before they are queued,
+    // so one that ends at once still closes it.
+    void QueueTasksAndWait(std::span<const int> tasks);
     // Any thread: closes the busy dialog when one is shown.
     void CloseWaitDialog();
     // Closes the program's own secondary windows and hides its pop-ups.

@@ -3,6 +3,7 @@
 #include "app/base/AppSettings.h"
 #include "app/base/UIText.h"
 #include "app/device/HidDeviceManager.h"
+#include "app/lighting/AudioCapture.h"
 #include "app/services/Services.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CloseWindowTipDlg.h"
@@ -63,17 +64,14 @@ std::vector<TrayMenuItem> TrayMenu() {
 void StartKeyFilter() {}
 void StopKeyFilter() {}
 void ReleaseVirtualKeys() {}
-// Seam of the music visualizer's audio level capture.
-void StartAudioCapture() {}
-void StopAudioCapture() {}
-
 } // namespace
 
 MainWorkers::MainWorkers(KeyboardDlg& dlg)
     : services(CreateDeviceServices()), hosts(dlg, *this), runner(hosts, definition),
       connection(HidDeviceManager::Instance(), definition, hosts, runner),
       protocol(HidDeviceManager::Instance(), KeyboardDB::Instance(), definition, hosts),
-      tray(CreateTrayIcon()) {
+      tray(CreateTrayIcon()),
+      light(std::make_unique<LightWorkers>(dlg, *this, CreatePulseAudioService())) {
     HidDeviceManager::Instance().SetBackend(std::move(services.backend));
     runner.SetDevice(connection, protocol);
     updates = std::make_unique<UpdateWorkers>(dlg, *this);
@@ -93,6 +91,9 @@ void MainWorkers::Stop() {
         updates->Stop();
     }
     runner.Stop();
+    if (light) {
+        light->Stop();
+    }
     if (tray) {
         tray->Delete();
     }
@@ -107,7 +108,6 @@ bool KeyboardDlg::OnInitDialog() {
     MDialog::OnInitDialog();
     UISize(GetCachedClientRect());
     StartKeyFilter();
-    StartAudioCapture();
 
     m_state->workers = std::make_unique<MainWorkers>(*this);
     MainWorkers& workers = *m_state->workers;
@@ -129,6 +129,8 @@ bool KeyboardDlg::OnInitDialog() {
 
     SetMTimer(kAnimationTickMs);
     workers.runner.Start();
+    // The music level capture runs for the whole run.
+    workers.light->StartAudioCapture();
     // The version check runs before the first connection.
     workers.runner.PostTask(kTaskSoftwareVersion);
     workers.runner.PostTask(kTaskFirstConnection);
@@ -231,6 +233,25 @@ void KeyboardDlg::QueueTaskAndWait(int task) {
     }
 }
 
+void KeyboardDlg::QueueTasksAndWait(std::span<const int> tasks) {
+    auto dialog = std::make_shared<WaitDlg>();
+    {
+        std::lock_guard lock(m_state->waitLock);
+        if (m_state->waitDlg) {
+            m_state->waitDlg->RequestClose();
+        }
+        m_state->waitDlg = dialog;
+    }
+    for (int task : tasks) {
+        QueueTask(task);
+    }
+    dialog->ShowWaitDlg(GetSafeHwnd());
+    std::lock_guard lock(m_state->waitLock);
+    if (m_state->waitDlg == dialog) {
+        m_state->waitDlg.reset();
+    }
+}
+
 void KeyboardDlg::CloseWaitDialog() {
     std::lock_guard lock(m_state->waitLock);
     if (m_state->waitDlg) {
@@ -266,7 +287,9 @@ void KeyboardDlg::CloseProgramWindows() {
 }
 
 bool KeyboardDlg::DestroyWindow() {
-    StopAudioCapture();
+    if (m_state->workers) {
+        m_state->workers->light->StopAudioCapture();
+    }
     StopKeyFilter();
     if (m_state->workers) {
         m_state->workers->Stop();
@@ -275,6 +298,9 @@ bool KeyboardDlg::DestroyWindow() {
 }
 
 void KeyboardDlg::ExitProgram() {
+    if (m_state->workers) {
+        m_state->workers->light->StopAudioCapture();
+    }
     ReleaseVirtualKeys();
     StopKeyFilter();
     if (m_state->workers && m_state->workers->tray) {

@@ -291,10 +291,13 @@ void MainHosts::UpdateLiveKeyColours(bool screen) {
     m_dlg.GetState().pages.Get<LightPage>().UpdateLiveKeyColours(screen);
 }
 
-// The music visualizer, the update checks, the downloads, the firmware tool
-// and macro playback belong to the lighting, update and software key work;
-// each is one seam here until that work lands.
-void MainHosts::StartMusicVisualizer() {}
+void MainHosts::StartMusicVisualizer() {
+    m_workers.light->StartMusicVisualizer();
+}
+
+// The update checks, the downloads, the firmware tool and macro playback
+// belong to the update and software key work; each is one seam here until
+// that work lands.
 void MainHosts::CheckSoftwareVersion() {
     m_workers.updates->CheckSoftwareVersion();
 }

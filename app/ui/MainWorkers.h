@@ -11,6 +11,7 @@
 #include "app/device/KeyboardProtocol.h"
 #include "app/platform/TrayIcon.h"
 #include "app/tasks/TaskRunner.h"
+#include "app/ui/LightWorkers.h"
 #include "app/ui/MainHosts.h"
 #include "app/ui/UpdateWorkers.h"
 
@@ -35,6 +36,7 @@ struct MainWorkers {
     DeviceConnection connection;
     KeyboardProtocol protocol;
     std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<LightWorkers> light;
     std::unique_ptr<UpdateWorkers> updates;
     bool monitorStarted = false;
 };

@@ -1,12 +1,22 @@
-// The light page.
+// The light page: the effect list, the effect's settings, the colour editor,
+// per-key painting, the custom colour sets and the music controls. The page
+// logic (LightModes) decides what is stored and written; this file moves its
+// answers onto the controls and the keyboard view.
 #include "app/base/UIText.h"
+#include "app/lighting/LightModes.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
+#include "app/ui/MainWindowState.h"
+#include "app/ui/MainWorkers.h"
+#include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MSlider.h"
+#include "toolkit/device/CirclePalette.h"
+#include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
+#include <span>
 #include <string>
 
 namespace Quillon {
@@ -15,10 +25,13 @@ using namespace VellumUI;
 
 namespace {
 
-constexpr unsigned kLightViewId = 72;
-constexpr unsigned kCustomColourSetId = 110;
-constexpr unsigned kMusicSourceId = 144;
-constexpr unsigned kMusicIntervalId = 148;
+namespace LC = LightControl;
+namespace MC = MusicControl;
+
+constexpr unsigned kLightViewId = LC::kView;
+constexpr unsigned kCustomColourSetId = LC::kColourSetSelector;
+constexpr unsigned kMusicSourceId = MC::kEffect;
+constexpr unsigned kMusicIntervalId = MC::kPollInterval;
 // Text of the custom colour sets ("%s 1" ... "%s 3") and of the two music
 // sources.
 constexpr int kTextColourSet = 86;
@@ -44,8 +57,359 @@ constexpr int kColourDigits = 3;
 // Capture intervals of the music level, in milliseconds.
 constexpr std::uint32_t kMusicIntervals[] = {33, 66, 99};
 
+// Groups of controls the effect shows or hides together (first..last).
+struct IdRange {
+    unsigned first, last;
+};
+constexpr IdRange kBrightnessRow{74, 75};
+constexpr IdRange kSpeedRow{76, 77};
+constexpr IdRange kDirectionLabel{78, 78};
+constexpr IdRange kLeftRight{79, 80};
+constexpr IdRange kTopBottom{81, 82};
+constexpr IdRange kPaletteRows[3] = {{83, 91}, {92, 100}, {101, 109}};
+constexpr IdRange kSwatchRow{112, 113};
+constexpr IdRange kColourEditor{115, 134};
+constexpr IdRange kMusicLayerRows{135, 142};
+constexpr IdRange kMusicLevelRows{143, 156};
+constexpr IdRange kAreaRows{157, 204};
+// The apply button, its label and the custom colour set selector.
+constexpr unsigned kPerKeyIds[] = {110, 111, 114};
+constexpr unsigned kPresetLast = LC::kPresetFirst + LC::kPresets - 1;
+constexpr unsigned kRedSliderLast = LC::kRedSlider + 2;
+constexpr unsigned kRedFieldLast = LC::kRedField + 2;
+
 std::wstring ColourSetName(int number) {
     return LoadUIText(kTextColourSet) + L" " + std::to_wstring(number);
+}
+
+bool In(unsigned id, unsigned first, unsigned last) {
+    return id >= first && id <= last;
+}
+
+template <typename T> T* Find(KeyboardDlg& dlg, unsigned id) {
+    return dynamic_cast<T*>(dlg.GetControl(id));
+}
+
+void ShowRange(KeyboardDlg& dlg, IdRange range, bool visible) {
+    for (unsigned id = range.first; id <= range.last; ++id) {
+        if (MControl* control = dlg.GetControl(id)) {
+            control->SetVisible(visible);
+        }
+    }
+}
+
+LightWorkers* LightOf(KeyboardDlg& dlg) {
+    const auto& workers = dlg.GetState().workers;
+    return workers ? workers->light.get() : nullptr;
+}
+
+bool IsFamilyB(KeyboardDlg& dlg) {
+    const auto& workers = dlg.GetState().workers;
+    const int type = workers ? workers->definition.current_device_type : 0;
+    constexpr int kFamilyBFirst = 200, kFamilyBLast = 299;
+    return type >= kFamilyBFirst && type <= kFamilyBLast;
+}
+
+bool IsColourfulChecked(KeyboardDlg& dlg) {
+    auto* box = Find<CCheckButton>(dlg, LC::kColourful);
+    return box && box->GetCheck();
+}
+
+void CheckColourButton(KeyboardDlg& dlg, int id) {
+    if (auto* button = Find<CColorButton>(dlg, static_cast<unsigned>(id))) {
+        button->SetCheck(true);
+    }
+}
+
+// Sliders 120-122 and fields 123-125 show the colour's bytes.
+void ShowRgb(KeyboardDlg& dlg, const std::array<int, 3>& rgb) {
+    for (unsigned i = 0; i < 3; ++i) {
+        if (auto* slider = Find<MSlider>(dlg, LC::kRedSlider + i)) {
+            slider->SetProgress(rgb[i]);
+        }
+        if (auto* field = Find<MEdit>(dlg, LC::kRedField + i)) {
+            field->SetControlTitle(std::to_wstring(rgb[i]));
+        }
+    }
+}
+
+// The three fields read as decimal numbers, each clamped to a byte.
+std::array<int, 3> ReadRgbFields(KeyboardDlg& dlg) {
+    std::array<int, 3> rgb{};
+    for (unsigned i = 0; i < 3; ++i) {
+        if (auto* field = Find<MEdit>(dlg, LC::kRedField + i)) {
+            rgb[i] = LightModes::ParseColourField(field->GetEditText()).value;
+        }
+    }
+    return rgb;
+}
+
+void ApplyChange(KeyboardDlg& dlg, LightWorkers& light, const LightChange& change) {
+    auto* view = Find<KeyboardCtrl>(dlg, kLightViewId);
+    if (change.swatch) {
+        if (auto* swatch = Find<CColorButton>(dlg, LC::kSwatch)) {
+            swatch->SetColor(*change.swatch);
+        }
+    }
+    if (change.rgb) {
+        ShowRgb(dlg, *change.rgb);
+    }
+    if (change.colourful_unchecked) {
+        if (auto* box = Find<CCheckButton>(dlg, LC::kColourful)) {
+            box->SetCheck(false);
+        }
+    }
+    if (view && change.preview_speed) {
+        view->SetLightSpeed(*change.preview_speed);
+    }
+    if (view && change.preview_colour) {
+        view->SetLightModeColor(change.preview_colour->colourful, change.preview_colour->colour);
+    }
+    if (view && change.painting_colour) {
+        view->SetCustomColor(*change.painting_colour);
+    }
+    light.FlushTasks(change.open_wait_dialog);
+}
+
+void ApplyKeyboardView(KeyboardDlg& dlg, const LightPageView& v) {
+    auto* view = Find<KeyboardCtrl>(dlg, kLightViewId);
+    if (!view) {
+        return;
+    }
+    view->SetKeyboardCtrlMode(v.view_mode);
+    if (v.view_mode == LightViewMode::kPreview) {
+        view->SetLightPreview(v.mode);
+    }
+    if (v.show_speed) {
+        view->SetLightSpeed(v.speed);
+    }
+    if (v.preview_colour) {
+        view->SetLightModeColor(v.preview_colour->colourful, v.preview_colour->colour);
+    }
+    if (v.per_key) {
+        for (const KeyColour& key : v.key_colours) {
+            view->SetKeyColor(static_cast<std::uint32_t>(key.key_code), key.colour);
+        }
+        view->SetCustomColor(v.painting_colour);
+    }
+}
+
+void ApplySettingRows(KeyboardDlg& dlg, const LightPageView& v) {
+    ShowRange(dlg, kBrightnessRow, v.show_brightness || v.per_key);
+    if (auto* slider = Find<MSlider>(dlg, LC::kBrightness)) {
+        slider->SetProgress(v.brightness);
+    }
+    ShowRange(dlg, kSpeedRow, v.show_speed);
+    if (auto* slider = Find<MSlider>(dlg, LC::kSpeed)) {
+        slider->SetProgress(v.speed);
+    }
+    ShowRange(dlg, kDirectionLabel, v.show_direction_label);
+    ShowRange(dlg, kLeftRight, v.show_left_right);
+    ShowRange(dlg, kTopBottom, v.show_top_bottom);
+    if (v.checked_direction != 0) {
+        if (auto* button = Find<CRadioButton>(dlg, static_cast<unsigned>(v.checked_direction))) {
+            button->SetCheck(true);
+        }
+    }
+    for (int group = 0; group < 3; ++group) {
+        ShowRange(dlg, kPaletteRows[group], v.show_palette[group]);
+        if (v.show_palette[group] && v.checked_palette[group] != 0) {
+            CheckColourButton(dlg, v.checked_palette[group]);
+        }
+    }
+    ShowRange(dlg, kAreaRows, v.show_areas);
+    if (v.show_areas) {
+        for (int id : v.checked_area) {
+            CheckColourButton(dlg, id);
+        }
+    }
+}
+
+void ApplyColourRows(KeyboardDlg& dlg, const LightPageView& v) {
+    ShowRange(dlg, kSwatchRow, v.show_swatch);
+    if (v.show_swatch) {
+        if (auto* swatch = Find<CColorButton>(dlg, LC::kSwatch)) {
+            swatch->SetColor(v.swatch);
+        }
+        if (auto* box = Find<CCheckButton>(dlg, LC::kColourful)) {
+            box->SetCheck(v.colourful_checked);
+        }
+    }
+    ShowRange(dlg, kColourEditor, v.show_colour_editor);
+    if (v.show_colour_editor) {
+        ShowRgb(dlg, LightModes::RgbFromColour(v.editor_colour));
+    }
+    for (unsigned id : kPerKeyIds) {
+        ShowRange(dlg, {id, id}, v.per_key);
+    }
+}
+
+// The music level settings of family B keyboards, as the controls show them.
+void ReadMusicLevelSettings(KeyboardDlg& dlg) {
+    MainWorkers& workers = *dlg.GetState().workers;
+    if (auto* effect = Find<MComboBox>(dlg, MC::kEffect); effect && effect->GetCurSel() >= 0) {
+        workers.protocol.SetMusicEffect(static_cast<int>(effect->GetItemData(effect->GetCurSel())));
+    }
+    if (auto* sensitivity = Find<MSlider>(dlg, MC::kSensitivity)) {
+        workers.protocol.SetMusicSensitivity(sensitivity->GetProgress());
+    }
+    if (auto* interval = Find<MComboBox>(dlg, MC::kPollInterval);
+        interval && interval->GetCurSel() >= 0) {
+        workers.light->level.SetPollInterval(
+            static_cast<int>(interval->GetItemData(interval->GetCurSel())));
+    }
+}
+
+void ApplyMusicRows(KeyboardDlg& dlg, LightWorkers& light, const LightPageView& v) {
+    ShowRange(dlg, kMusicLayerRows, v.show_music_layer);
+    ShowRange(dlg, kMusicLevelRows, v.show_music_level);
+    MainWindowState& state = dlg.GetState();
+    state.musicLevelShown = v.show_music_level;
+    if (v.music_display) {
+        light.visualizer.SetDisplay(*v.music_display);
+    }
+    light.screen.SetSampling(v.screen_sampling);
+}
+
+// Everything the page shows for the effect the logic has made current.
+void ApplyView(KeyboardDlg& dlg, LightWorkers& light, const LightPageView& v) {
+    MainWindowState& state = dlg.GetState();
+    state.lightMode = v.mode;
+    state.lightModeFlags = v.found ? v.features : 0;
+    if (!v.found) {
+        return;
+    }
+    ApplySettingRows(dlg, v);
+    ApplyColourRows(dlg, v);
+    ApplyKeyboardView(dlg, v);
+    ApplyMusicRows(dlg, light, v);
+    // The live colour stream may start or stop with the new effect.
+    state.workers->runner.OnLightStateChanged();
+}
+
+void SelectComboData(MComboBox* combo, int data) {
+    if (!combo) {
+        return;
+    }
+    for (int i = 0; i < combo->GetItemCount(); ++i) {
+        if (static_cast<int>(combo->GetItemData(i)) == data) {
+            combo->SetCurSel(i);
+            return;
+        }
+    }
+}
+
+void FillLayerCombo(MComboBox* combo, std::span<const MusicComboItem> items) {
+    if (!combo) {
+        return;
+    }
+    for (const MusicComboItem& item : items) {
+        combo->AddItem(LoadUIText(item.text), static_cast<std::uint32_t>(item.data));
+    }
+    combo->SetCurSel(0);
+}
+
+void ShowMusicLayer(KeyboardDlg& dlg, const MusicLayerControls& layer) {
+    SelectComboData(Find<MComboBox>(dlg, MC::kForeground), layer.foreground);
+    SelectComboData(Find<MComboBox>(dlg, MC::kBackground), layer.background);
+    if (auto* slider = Find<MSlider>(dlg, MC::kAmplitude)) {
+        slider->SetProgress(layer.amplitude);
+    }
+    if (auto* slider = Find<MSlider>(dlg, MC::kBackgroundBrightness)) {
+        slider->SetProgress(layer.background_brightness);
+    }
+}
+
+int ComboData(const ControlEvent& e, MComboBox* combo) {
+    const int row = static_cast<int>(e.wParam);
+    return combo && row >= 0 && row < combo->GetItemCount()
+               ? static_cast<int>(combo->GetItemData(row))
+               : -1;
+}
+
+// The view's colours, key by key, as the per-key set is stored.
+std::vector<KeyColour> ViewColours(KeyboardDlg& dlg) {
+    std::vector<KeyColour> colours;
+    if (auto* view = Find<KeyboardCtrl>(dlg, kLightViewId)) {
+        for (const KeyColorValue& key : view->GetKeyColors()) {
+            colours.push_back({static_cast<int>(key.keyValue), key.colour});
+        }
+    }
+    return colours;
+}
+
+bool IsChecked(KeyboardDlg& dlg, unsigned id) {
+    auto* button = Find<CCheckButton>(dlg, id);
+    return button && button->GetCheck();
+}
+
+int SliderValue(KeyboardDlg& dlg, unsigned id) {
+    auto* slider = Find<MSlider>(dlg, id);
+    return slider ? slider->GetProgress() : 0;
+}
+
+bool IsPaletteButton(unsigned id) {
+    for (int first : LC::kPaletteFirst) {
+        if (In(id, static_cast<unsigned>(first),
+               static_cast<unsigned>(first) + LC::kPaletteButtons - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A click on one of the page's setting controls: what the logic changed.
+LightChange SettingClick(KeyboardDlg& dlg, LightModes& modes, unsigned id) {
+    if (id == kLightViewId) {
+        return modes.IsPerKeyMode() ? modes.SaveCustomKeyColors(ViewColours(dlg)) : LightChange{};
+    }
+    if (id == LC::kBrightness) {
+        return modes.SetBrightness(SliderValue(dlg, id));
+    }
+    if (id == LC::kSpeed) {
+        return modes.SetSpeed(SliderValue(dlg, id));
+    }
+    if (id == LC::kLeft || id == LC::kRight) {
+        return modes.SetDirection(IsChecked(dlg, LC::kLeft));
+    }
+    if (IsPaletteButton(id)) {
+        return modes.SelectPalette(static_cast<int>(id));
+    }
+    if (id == LC::kColourful) {
+        return modes.SetColorful(IsChecked(dlg, LC::kColourful), true);
+    }
+    if (In(id, LC::kPresetFirst, kPresetLast)) {
+        return modes.PickColour(LightModes::PresetColour(static_cast<int>(id) - LC::kPresetFirst),
+                                IsColourfulChecked(dlg));
+    }
+    if (In(id, LC::kRedSlider, kRedSliderLast)) {
+        if (auto* field = Find<MEdit>(dlg, LC::kRedField + (id - LC::kRedSlider))) {
+            field->SetControlTitle(std::to_wstring(SliderValue(dlg, id)));
+        }
+        return modes.EditColour(ReadRgbFields(dlg), IsColourfulChecked(dlg));
+    }
+    const unsigned areaLast = LC::kAreaFirst + LC::kAreaStride * LC::kAreas - 1;
+    if (In(id, LC::kAreaFirst, areaLast)) {
+        return modes.SelectAreaColour(static_cast<int>(id));
+    }
+    return {};
+}
+
+// A colour field's text changed: clamped to a byte (the field rewritten
+// when it was out of range), its slider moved, the colour applied.
+LightChange ColourFieldChanged(KeyboardDlg& dlg, LightModes& modes, unsigned id) {
+    auto* field = Find<MEdit>(dlg, id);
+    if (!field) {
+        return {};
+    }
+    const ColourFieldValue value = LightModes::ParseColourField(field->GetEditText());
+    if (value.rewrite) {
+        field->SetControlTitle(std::to_wstring(value.value));
+    }
+    if (auto* slider = Find<MSlider>(dlg, LC::kRedSlider + (id - LC::kRedField))) {
+        slider->SetProgress(value.value);
+    }
+    return modes.EditColour(ReadRgbFields(dlg), IsColourfulChecked(dlg));
 }
 
 } // namespace
@@ -76,12 +440,16 @@ void LightPage::Build() {
         for (int text : kTextMusicSources) {
             sources->AddItem(LoadUIText(text), data++);
         }
+        sources->SetCurSel(0);
     }
     if (auto* intervals = ControlAs<MComboBox>(kMusicIntervalId)) {
         for (std::uint32_t ms : kMusicIntervals) {
             intervals->AddItem(std::to_wstring(ms) + L"ms", ms);
         }
+        intervals->SetCurSel(0);
     }
+    FillLayerCombo(ControlAs<MComboBox>(MC::kForeground), MusicLayers::kForegroundItems);
+    FillLayerCombo(ControlAs<MComboBox>(MC::kBackground), MusicLayers::kBackgroundItems);
 }
 
 void LightPage::RefreshTexts() {
@@ -92,19 +460,41 @@ void LightPage::RefreshTexts() {
     }
 }
 
-// The effect's settings groups follow the lighting work's mode table.
-void LightPage::SelectLightMode() {}
+// The tab switch: the selected effect is shown and, unless it is a music or
+// screen effect, written to the keyboard again.
+void LightPage::SelectLightMode() {
+    auto* list = ControlAs<DListBox>(LC::kModeList);
+    if (!list || list->GetCurSel() < 0) {
+        return;
+    }
+    OnLightControl({LC::kModeList, DListBox::kNotifyRowUp, 0, 0});
+}
 
-void LightPage::Reload() {}
+void LightPage::Reload() {
+    LightWorkers* light = LightOf(m_dlg);
+    auto* list = ControlAs<DListBox>(LC::kModeList);
+    if (!light || !list) {
+        return;
+    }
+    const LightModeList modes = light->modes.RefreshLightPage();
+    list->DeleteAllItems();
+    for (const LightModeItem& item : modes.items) {
+        list->AddString(item.text, static_cast<std::uint32_t>(item.mode), 0);
+    }
+    if (modes.selected < 0) {
+        return;
+    }
+    list->SetCurSel(modes.selected);
+    const LightPageView view = light->modes.ShowLightMode(modes.items[modes.selected].mode);
+    ApplyView(m_dlg, *light, view);
+    if (!IsFamilyB(m_dlg)) {
+        ShowMusicLayer(
+            m_dlg, light->layers.LoadMusicLayer(m_dlg.GetState().lightPageShown, view.features));
+    }
+}
 
 std::vector<KeyColour> LightPage::GetViewColours() const {
-    std::vector<KeyColour> colours;
-    if (auto* view = ControlAs<KeyboardCtrl>(kLightViewId)) {
-        for (const KeyColorValue& key : view->GetKeyColors()) {
-            colours.push_back({static_cast<int>(key.keyValue), key.colour});
-        }
-    }
-    return colours;
+    return ViewColours(m_dlg);
 }
 
 void LightPage::SetViewColours(const std::vector<KeyColour>& colours) {
@@ -126,19 +516,119 @@ void LightPage::SetViewAllKeys(std::uint32_t colour) {
     }
 }
 
-// Live colours come from the music visualizer and the screen light.
-void LightPage::UpdateLiveKeyColours(bool) {}
+// Task runner thread: the keys take the screen grid's or the music
+// picture's colours; the stream then sends what the view shows.
+void LightPage::UpdateLiveKeyColours(bool screen) {
+    LightWorkers* light = LightOf(m_dlg);
+    if (!light) {
+        return;
+    }
+    SetViewColours(screen ? light->layers.ScreenKeyColours() : light->layers.MusicKeyColours());
+}
 
-LRESULT LightPage::OnLightControl(const ControlEvent&) {
+LRESULT LightPage::OnLightControl(const ControlEvent& e) {
+    LightWorkers* light = LightOf(m_dlg);
+    if (!light) {
+        return Handled();
+    }
+    LightModes& modes = light->modes;
+    const unsigned id = e.id;
+    if (id == LC::kModeList) {
+        auto* list = ControlAs<DListBox>(LC::kModeList);
+        const auto selection = list ? modes.SelectLightMode(static_cast<int>(e.code),
+                                                            static_cast<int>(list->GetCurData()))
+                                    : std::nullopt;
+        if (selection) {
+            ApplyView(m_dlg, *light, selection->view);
+            if (selection->read_music_settings) {
+                ReadMusicLevelSettings(m_dlg);
+            }
+            light->FlushTasks(selection->open_wait_dialog);
+        }
+        return Handled();
+    }
+    if (In(id, LC::kRedField, kRedFieldLast)) {
+        if (e.code == kNotifyEditChanged) {
+            ApplyChange(m_dlg, *light, ColourFieldChanged(m_dlg, modes, id));
+        }
+        return Handled();
+    }
+    if (id == LC::kColourPalette) {
+        if (e.code == CirclePalette::kNotifyColour) {
+            ApplyChange(
+                m_dlg, *light,
+                modes.PickColour(static_cast<std::uint32_t>(e.lParam), IsColourfulChecked(m_dlg)));
+        }
+        return Handled();
+    }
+    if (e.code != kNotifyClick) {
+        return Handled();
+    }
+    ApplyChange(m_dlg, *light, SettingClick(m_dlg, modes, id));
     return Handled();
 }
-LRESULT LightPage::OnCustomColourSet(const ControlEvent&) {
+
+// The custom colour set selector: the keyboard switches to the chosen set
+// and the view shows its stored colours.
+LRESULT LightPage::OnCustomColourSet(const ControlEvent& e) {
+    MainWorkers* workers = m_dlg.GetState().workers.get();
+    auto* sets = ControlAs<MComboBox>(kCustomColourSetId);
+    if (!workers || !sets || e.code != kNotifyClick) {
+        return Handled();
+    }
+    const int row = static_cast<int>(e.wParam);
+    if (row >= 0 && row < kColourSets) {
+        workers->protocol.ApplyCustomColourSet(row);
+    }
     return Handled();
 }
-LRESULT LightPage::OnMusicLayer(const ControlEvent&) {
+
+LRESULT LightPage::OnMusicLayer(const ControlEvent& e) {
+    LightWorkers* light = LightOf(m_dlg);
+    if (!light) {
+        return Handled();
+    }
+    switch (e.id) {
+    case MC::kForeground:
+        if (const int kind = ComboData(e, ControlAs<MComboBox>(e.id)); kind >= 0) {
+            light->layers.SetForeground(kind);
+        }
+        break;
+    case MC::kBackground:
+        if (const int kind = ComboData(e, ControlAs<MComboBox>(e.id)); kind >= 0) {
+            light->layers.SetBackground(kind);
+        }
+        break;
+    case MC::kAmplitude:
+        light->layers.SetAmplitude(SliderValue(m_dlg, e.id));
+        break;
+    case MC::kBackgroundBrightness:
+        light->layers.SetBackgroundBrightness(SliderValue(m_dlg, e.id));
+        break;
+    default:
+        break;
+    }
     return Handled();
 }
-LRESULT LightPage::OnMusicLevel(const ControlEvent&) {
+
+LRESULT LightPage::OnMusicLevel(const ControlEvent& e) {
+    MainWorkers* workers = m_dlg.GetState().workers.get();
+    if (!workers) {
+        return Handled();
+    }
+    if (e.id == MC::kEffect) {
+        if (const int effect = ComboData(e, ControlAs<MComboBox>(e.id)); effect >= 0) {
+            workers->protocol.SetMusicEffect(effect);
+        }
+    } else if (e.id == MC::kSensitivity) {
+        workers->protocol.SetMusicSensitivity(SliderValue(m_dlg, e.id));
+    } else if (e.id == MC::kPollInterval) {
+        if (const int ms = ComboData(e, ControlAs<MComboBox>(e.id)); ms > 0) {
+            workers->light->level.SetPollInterval(ms);
+        }
+    } else if (In(e.id, MC::kColourFirst, MC::kColourFirst + LC::kPaletteButtons - 2)) {
+        workers->protocol.SetMusicColour(static_cast<int>(e.id) - MC::kColourFirst);
+    }
     return Handled();
 }
 

@@ -1,0 +1,83 @@
+#include "app/ui/LightWorkers.h"
+
+#include "app/storage/KeyboardDB.h"
+#include "app/ui/KeyboardDlg.h"
+#include "app/ui/MainWindowState.h"
+#include "app/ui/MainWorkers.h"
+
+#include <span>
+
+namespace Quillon {
+
+LightWorkers::LightWorkers(KeyboardDlg& dlg, MainWorkers& workers,
+                           std::shared_ptr<AudioService> audio)
+    : modes(KeyboardDB::Instance(), workers.definition, *this),
+      level(audio,
+            [&workers](std::span<const std::int16_t> block) {
+                workers.protocol.SendMusicLevel(block);
+            }),
+      visualizer(audio), screen([] { return CreateX11ScreenSource(); }),
+      layers(KeyboardDB::Instance(), workers.definition, visualizer, screen), m_dlg(dlg),
+      m_workers(workers) {}
+
+LightWorkers::~LightWorkers() {
+    Stop();
+}
+
+void LightWorkers::PostTask(int code) {
+    m_held.push_back(code);
+}
+
+bool LightWorkers::IsTaskQueueEmpty() const {
+    return m_held.empty() && m_workers.runner.GetPendingTasks().empty();
+}
+
+int LightWorkers::GetConnectionMode() const {
+    return m_workers.connection.GetConnectionMode();
+}
+
+void LightWorkers::ClearLightModeSelected() {
+    m_workers.protocol.ClearLightModeSelected();
+}
+
+void LightWorkers::FlushTasks(bool wait) {
+    if (m_held.empty()) {
+        return;
+    }
+    std::vector<int> tasks;
+    tasks.swap(m_held);
+    // The writes take the page state along as it is when they are queued:
+    // the mode the page logic has just made current.
+    MainWindowState& state = m_dlg.GetState();
+    state.lightMode = modes.GetCurrentMode();
+    state.lightModeFlags = modes.GetFeatureBits();
+    // A task dropped at the connection gate never closes the dialog, so it
+    // is only shown while a keyboard is connected.
+    if (wait && state.connected) {
+        m_dlg.QueueTasksAndWait(tasks);
+        return;
+    }
+    for (int code : tasks) {
+        m_workers.runner.PostTask(code);
+    }
+}
+
+void LightWorkers::StartAudioCapture() {
+    level.Start();
+}
+
+void LightWorkers::StopAudioCapture() {
+    level.Stop();
+}
+
+void LightWorkers::StartMusicVisualizer() {
+    visualizer.StartVisualizer();
+}
+
+void LightWorkers::Stop() {
+    level.Stop();
+    screen.Stop();
+    visualizer.Stop();
+}
+
+} // namespace Quillon
