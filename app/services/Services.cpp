@@ -6,6 +6,7 @@
 #include "app/device/HidapiBackend.h"
 #include "app/device/UdevMonitor.h"
 #include "app/softkeys/SimKeyFilter.h"
+#include "app/softkeys/SoftKeyServices.h"
 #include "sim/SimServices.h"
 #include "toolkit/platform/select/PlatformSelect.h"
 

@@ -9,10 +9,11 @@
 
 #include "app/device/Clock.h"
 #include "app/device/DeviceServices.h"
-#include "app/softkeys/SoftKeyServices.h"
 #include "toolkit/platform/Platform.h"
 
 namespace Quillon {
+
+struct SoftKeyServices;
 
 // QUILLON_SIMULATE unset or empty: hidapi and udev, the real hardware.
 // Otherwise the simulated Q400: "wired" attaches it by cable (mode 0),

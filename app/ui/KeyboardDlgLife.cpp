@@ -5,8 +5,13 @@
 #include "app/device/HidDeviceManager.h"
 #include "app/lighting/AudioCapture.h"
 #include "app/services/Services.h"
+#include "app/softkeys/SoftKeyServices.h"
+#include "app/softkeys/SoftKeys.h"
+#include "app/softkeys/VHidev.h"
 #include "app/storage/KeyboardDB.h"
+#include "app/ui/CUIMessageBox.h"
 #include "app/ui/CloseWindowTipDlg.h"
+#include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainWindowState.h"
 #include "app/ui/MainWorkers.h"
@@ -19,6 +24,7 @@
 #include "toolkit/platform/Messages.h"
 
 #include <cairo.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace Quillon {
@@ -58,22 +64,37 @@ std::vector<TrayMenuItem> TrayMenu() {
             {LoadUIText(kTextTrayExit), kTrayCommandExit}};
 }
 
-// Seams of the software key work: the key filter's driver check and
-// monitor, and the virtual device's key release. They start and stop here in
-// their order once that work lands.
-void StartKeyFilter() {}
-void StopKeyFilter() {}
-void ReleaseVirtualKeys() {}
+// The driver check and the key filter. Without the virtual device no
+// assignment can be carried out: the box says so and the program ends.
+void StartKeyFilter(KeyboardDlg& dlg, MainWorkers& workers) {
+    std::string message;
+    if (!StartSoftKeys(workers, message)) {
+        ShowMessageBox(L"InstallDriver Error!", dlg.GetSafeHwnd(), L"Install Driver",
+                       kMessageBoxOk);
+        ::_exit(0);
+    }
+    if (!message.empty()) {
+        std::fprintf(stderr, "quillon: %s\n", message.c_str());
+    }
+}
 } // namespace
 
 MainWorkers::MainWorkers(KeyboardDlg& dlg)
-    : services(CreateDeviceServices()), hosts(dlg, *this), runner(hosts, definition),
+    : softKeyServices(std::make_unique<SoftKeyServices>()),
+      services(CreateDeviceServices(*softKeyServices,
+                                    std::filesystem::path(Manager::GetProgramFolder()))),
+      hosts(dlg, *this), runner(hosts, definition),
       connection(HidDeviceManager::Instance(), definition, hosts, runner),
       protocol(HidDeviceManager::Instance(), KeyboardDB::Instance(), definition, hosts),
       tray(CreateTrayIcon()),
       light(std::make_unique<LightWorkers>(dlg, *this, CreatePulseAudioService())) {
     HidDeviceManager::Instance().SetBackend(std::move(services.backend));
     runner.SetDevice(connection, protocol);
+    VHidev::Instance().SetDevice(softKeyServices->device);
+    if (softKeyServices->filter) {
+        softKeys = std::make_unique<SoftKeys>(VHidev::Instance(), *softKeyServices->filter,
+                                              [this](int macro_id) { runner.PostMacro(macro_id); });
+    }
     updates = std::make_unique<UpdateWorkers>(dlg, *this);
 }
 
@@ -82,6 +103,7 @@ MainWorkers::~MainWorkers() {
 }
 
 void MainWorkers::Stop() {
+    StopSoftKeys(*this);
     if (monitorStarted && services.monitor) {
         services.monitor->Stop();
         monitorStarted = false;
@@ -107,10 +129,10 @@ MainWindowState::~MainWindowState() = default;
 bool KeyboardDlg::OnInitDialog() {
     MDialog::OnInitDialog();
     UISize(GetCachedClientRect());
-    StartKeyFilter();
 
     m_state->workers = std::make_unique<MainWorkers>(*this);
     MainWorkers& workers = *m_state->workers;
+    StartKeyFilter(*this, workers);
     TrayIconParams tray;
     tray.window = GetSafeHwnd();
     tray.iconPath = Manager::GetSkinPath(L"Quillon.ico");
@@ -126,6 +148,8 @@ bool KeyboardDlg::OnInitDialog() {
         m_state->mediaKeyMap[key] = 1;
     }
     RefreshUIText();
+    // The profile list, and the key filter's table for the shown profile.
+    m_state->pages.Get<KeyPage>().Reload();
 
     SetMTimer(kAnimationTickMs);
     workers.runner.Start();
@@ -160,7 +184,7 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case kMsgSoftKeyAction:
-        // Software key actions belong to the key assignment work.
+        RunSoftKeyAction(*this, static_cast<int>(lParam));
         return 1;
     case kMsgRefreshTexts:
         RefreshUIText();
@@ -290,7 +314,6 @@ bool KeyboardDlg::DestroyWindow() {
     if (m_state->workers) {
         m_state->workers->light->StopAudioCapture();
     }
-    StopKeyFilter();
     if (m_state->workers) {
         m_state->workers->Stop();
     }
@@ -301,8 +324,10 @@ void KeyboardDlg::ExitProgram() {
     if (m_state->workers) {
         m_state->workers->light->StopAudioCapture();
     }
-    ReleaseVirtualKeys();
-    StopKeyFilter();
+    if (m_state->workers) {
+        ReleaseVirtualKeys(*m_state->workers);
+        StopSoftKeys(*m_state->workers);
+    }
     if (m_state->workers && m_state->workers->tray) {
         m_state->workers->tray->Delete();
     }

@@ -4,6 +4,7 @@
 #include "app/base/UIText.h"
 #include "app/device/HidDeviceManager.h"
 #include "app/storage/KeyboardDB.h"
+#include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainLayout.h"
 #include "app/ui/MainWindowState.h"
@@ -318,7 +319,9 @@ void MainHosts::StartFirmwareTool() {
     m_workers.updates->StartFirmwareTool();
 }
 
-void MainHosts::PlayMacro(int) {}
+void MainHosts::PlayMacro(int macro_id) {
+    PlayMacroOnVirtualDevice(macro_id);
+}
 
 // ---- DeviceChangeSink ----
 

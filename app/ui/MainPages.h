@@ -11,6 +11,7 @@
 #include "toolkit/platform/Types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +23,8 @@ class MControl;
 namespace Quillon {
 
 class KeyboardDlg;
+class ProfileList;
+struct KeyMacroInfo;
 
 // One control notification as the toolkit reports it.
 struct ControlEvent {
@@ -111,6 +114,34 @@ public:
     LRESULT OnProfileList(const ControlEvent&);
     LRESULT OnKeyView(const ControlEvent&);
     LRESULT OnKeyFunction(const ControlEvent&);
+
+    // Shows the assignments of `profile` (a profile switch key); the list's
+    // selection and the key filter stay as they are.
+    void ShowProfile(int profile);
+
+    // The page's operations behind its handlers (also driven by tests):
+    // profiles by list index, assignments for the key selected in the view.
+    bool AddProfile();
+    bool DeleteSelectedProfile();
+    bool RenameSelectedProfile(const std::wstring& text);
+    bool SelectProfile(int index);
+    // Selects the key in the view as a click would; false for none or Fn.
+    bool SelectKeyCode(int keyCode);
+    bool AssignPickerItem(int value, int data1, int data2, const std::wstring& caption);
+    bool DisableSelectedKey();
+    bool ResetSelectedKey();
+
+private:
+    bool OnKeySelected(int keyCode);
+    bool AssignSelectedKey(const KeyMacroInfo& assignment);
+    ProfileList& Profiles();
+    // The list box mirrors the profile list; the view shows its profile.
+    void FillProfileList();
+    void ShowAssignments();
+    void ReloadFilter();
+    int SelectedKey() const;
+
+    std::shared_ptr<ProfileList> m_profiles;
 };
 
 // Macro list, recording settings, steps.

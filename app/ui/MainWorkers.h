@@ -19,6 +19,9 @@
 
 namespace Quillon {
 
+class SoftKeys;
+struct SoftKeyServices;
+
 struct MainWorkers {
     explicit MainWorkers(KeyboardDlg& dlg);
     ~MainWorkers();
@@ -29,6 +32,9 @@ struct MainWorkers {
     // Safe to call twice.
     void Stop();
 
+    // The software key path's back ends: made with the device services and
+    // released after them (the simulator's pipe feeds the filter).
+    std::unique_ptr<SoftKeyServices> softKeyServices;
     DeviceServices services;
     KeyboardDef definition;
     MainHosts hosts;
@@ -39,6 +45,9 @@ struct MainWorkers {
     std::unique_ptr<LightWorkers> light;
     std::unique_ptr<UpdateWorkers> updates;
     bool monitorStarted = false;
+    // The key filter's monitor and table (KeyWorkers.h); released first.
+    std::unique_ptr<SoftKeys> softKeys;
+    bool softKeysStarted = false;
 };
 
 } // namespace Quillon

@@ -1,9 +1,17 @@
 // The key assignment page.
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
+#include "app/device/TaskPoster.h"
+#include "app/keys/KeyAssignments.h"
+#include "app/keys/ProfileList.h"
+#include "app/storage/KeyboardDB.h"
+#include "app/ui/CUIMessageBox.h"
 #include "app/ui/DefaultNames.h"
+#include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
+#include "app/ui/MainRoutes.h"
+#include "app/ui/MainWindowState.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/device/KeyboardCtrl.h"
@@ -19,6 +27,27 @@ constexpr unsigned kKeyViewId = 67;
 constexpr int kTextDefaultProfile = 65;
 constexpr unsigned kKeyFunctionId = 69;
 constexpr int kKeyViewMode = 101;
+// The profile list's notifications.
+constexpr unsigned kRowDown = DListBox::kNotifyRowDown;
+constexpr unsigned kEditDone = DListBox::kNotifyEditDone;
+// The key view's notifications.
+constexpr unsigned kKeyClick = KeyboardCtrl::kNotifyKeyClick;
+constexpr unsigned kKeyRightClick = KeyboardCtrl::kNotifyKeyRightClick;
+// Message boxes: profile limit, delete question, rename refused, Fn key.
+constexpr int kTextLimitReached = 295;
+constexpr int kTextDeleteTitle = 291;
+constexpr int kTextDeleteQuestion = 290;
+constexpr int kTextRenameTitle = 33;
+constexpr int kTextRenameRefused = 330;
+constexpr int kTextFnKeyTitle = 366;
+constexpr int kTextFnKey = 365;
+// The disabled key's description.
+constexpr int kTextDisabled = 202;
+// The macro display rule's word.
+constexpr int kTextMacroWord = 331;
+// Commands of the key menu.
+constexpr unsigned kMenuDefault = 606;
+constexpr unsigned kMenuDisable = 607;
 
 // Descriptions of the key function picker's groups: group id, text id.
 struct GroupText {
@@ -51,32 +80,331 @@ void KeyPage::RefreshTexts() {
     }
 }
 
-void KeyPage::Reload() {}
+ProfileList& KeyPage::Profiles() {
+    if (!m_profiles) {
+        m_profiles = std::make_shared<ProfileList>(KeyboardDB::Instance());
+    }
+    m_profiles->SetLanguage(GetCurrentLanguage(), LoadUIText(kTextDefaultProfile));
+    return *m_profiles;
+}
 
-// Profiles, their exchange files, the key menu and the key functions belong
-// to the profile and key assignment work.
+void KeyPage::Reload() {
+    Profiles().Rebuild();
+    FillProfileList();
+    ShowAssignments();
+    ReloadFilter();
+}
+
+void KeyPage::FillProfileList() {
+    ProfileList& profiles = Profiles();
+    m_dlg.GetState().keyProfile = profiles.GetKeyProfile();
+    auto* list = ControlAs<DListBox>(kProfileListId);
+    if (!list) {
+        return;
+    }
+    list->DeleteAllItems();
+    for (const ProfileItem& item : profiles.GetItems()) {
+        list->AddString(item.text, static_cast<std::uint32_t>(item.id), 0);
+    }
+    list->SetCurSel(profiles.GetCurSel());
+    list->UpdateControl(true);
+}
+
+void KeyPage::ShowAssignments() {
+    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+        picker->SetItemCheckByItemData(0, 0, 0);
+    }
+    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    if (!view) {
+        return;
+    }
+    view->ResetAllItemCheck();
+    view->ResetTipKey();
+    const std::wstring macroWord = LoadUIText(kTextMacroWord);
+    for (const KeyMark& mark : GetKeyMarks(KeyboardDB::Instance(), m_dlg.GetState().keyProfile, 0,
+                                           GetCurrentLanguage(), macroWord)) {
+        const auto key = static_cast<std::uint32_t>(mark.key_code);
+        view->SetKeyCheck(key, 1);
+        if (mark.tip.shown) {
+            view->SetTipKey(key, LoadUIText(mark.tip.title_id),
+                            mark.tip.text_id != 0 ? LoadUIText(mark.tip.text_id) : mark.tip.text);
+        }
+    }
+    view->UpdateControl(true);
+}
+
+void KeyPage::ReloadFilter() {
+    MainWindowState& state = m_dlg.GetState();
+    if (state.workers) {
+        ReloadKeyFilter(*state.workers, state.keyProfile, 0);
+    }
+}
+
+void KeyPage::ShowProfile(int profile) {
+    m_dlg.GetState().keyProfile = profile;
+    ShowAssignments();
+}
+
+int KeyPage::SelectedKey() const {
+    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    if (!view) {
+        return 0;
+    }
+    const int index = view->GetSelectItem();
+    const std::vector<KEY_INFO> keys = view->GetKeyItems();
+    if (index < 0 || index >= static_cast<int>(keys.size())) {
+        return 0;
+    }
+    return static_cast<int>(keys[static_cast<std::size_t>(index)].keyValue);
+}
+
+bool KeyPage::SelectKeyCode(int keyCode) {
+    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    if (!view) {
+        return false;
+    }
+    const std::vector<KEY_INFO> keys = view->GetKeyItems();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (static_cast<int>(keys[i].keyValue) == keyCode) {
+            view->SetSelectItem(static_cast<int>(i));
+            return OnKeySelected(keyCode);
+        }
+    }
+    return false;
+}
+
+bool KeyPage::OnKeySelected(int keyCode) {
+    auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId);
+    if (picker) {
+        picker->SetItemCheckByItemData(0, 0, 0);
+    }
+    const KeySelection selection =
+        SelectKey(KeyboardDB::Instance(), m_dlg.GetState().keyProfile, 0, keyCode);
+    switch (selection.kind) {
+    case KeySelection::Kind::None:
+        return false;
+    case KeySelection::Kind::FnKey:
+        if (auto* view = ControlAs<KeyboardCtrl>(kKeyViewId)) {
+            view->SetSelectItem(-1);
+        }
+        ShowMessageBox(LoadUIText(kTextFnKey), m_dlg.GetSafeHwnd(), LoadUIText(kTextFnKeyTitle),
+                       kMessageBoxOk);
+        return false;
+    case KeySelection::Kind::Key:
+        if (selection.picker_item && picker) {
+            picker->SetItemCheckByItemData(selection.picker_value, selection.picker_data1,
+                                           selection.picker_data2);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool KeyPage::AssignSelectedKey(const KeyMacroInfo& assignment) {
+    const int key = SelectedKey();
+    if (key == kFnKeyCode) {
+        ShowMessageBox(LoadUIText(kTextFnKey), m_dlg.GetSafeHwnd(), LoadUIText(kTextFnKeyTitle),
+                       kMessageBoxOk);
+        return false;
+    }
+    const AssignOutcome outcome =
+        AssignKey(KeyboardDB::Instance(), m_dlg.GetState().keyProfile, 0, key, assignment);
+    if (outcome == AssignOutcome::NotAssignable || key < 1) {
+        return false;
+    }
+    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId);
+    const auto value = static_cast<std::uint32_t>(key);
+    if (outcome == AssignOutcome::Cleared) {
+        if (view) {
+            view->SetTipKey(value, L"", L"");
+            view->SetKeyCheck(value, 0);
+            view->SetSelectItem(-1);
+        }
+        if (picker) {
+            picker->SetItemCheckByItemData(0, 0, 0);
+        }
+    } else {
+        KeyMacroInfo row = assignment;
+        row.key_code = key;
+        const KeyMark mark = MarkOf(row, GetCurrentLanguage(), LoadUIText(kTextMacroWord));
+        if (view) {
+            view->SetKeyCheck(value, 1);
+            if (mark.tip.shown) {
+                view->SetTipKey(value, LoadUIText(mark.tip.title_id),
+                                mark.tip.text_id != 0 ? LoadUIText(mark.tip.text_id)
+                                                      : mark.tip.text);
+            }
+        }
+        if (picker && mark.picker_item) {
+            picker->SetItemCheckByItemData(mark.picker_value, mark.picker_data1, mark.picker_data2);
+        }
+    }
+    if (view) {
+        view->UpdateControl(true);
+    }
+    ReloadFilter();
+    return true;
+}
+
+bool KeyPage::AssignPickerItem(int value, int data1, int data2, const std::wstring& caption) {
+    return AssignSelectedKey(PickerAssignment(value, data1, data2, caption));
+}
+
+bool KeyPage::DisableSelectedKey() {
+    const bool done = AssignSelectedKey(DisabledAssignment(LoadUIText(kTextDisabled)));
+    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+        picker->SetItemCheckByItemData(0, 0, 0);
+    }
+    return done;
+}
+
+bool KeyPage::ResetSelectedKey() {
+    const bool done = AssignSelectedKey(KeyMacroInfo{});
+    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+        picker->SetItemCheckByItemData(0, 0, 0);
+    }
+    return done;
+}
+
+bool KeyPage::SelectProfile(int index) {
+    ProfileList& profiles = Profiles();
+    const bool selected = profiles.Select(index);
+    m_dlg.GetState().keyProfile = profiles.GetKeyProfile();
+    if (auto* view = ControlAs<KeyboardCtrl>(kKeyViewId)) {
+        view->SetEnabled(selected);
+    }
+    ShowAssignments();
+    ReloadFilter();
+    return selected;
+}
+
+bool KeyPage::AddProfile() {
+    switch (Profiles().Add()) {
+    case ProfileAddOutcome::Added:
+        FillProfileList();
+        ShowAssignments();
+        ReloadFilter();
+        return true;
+    case ProfileAddOutcome::LimitReached:
+        ShowMessageBox(LoadUIText(kTextLimitReached), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextDefaultProfile), kMessageBoxOk);
+        return false;
+    case ProfileAddOutcome::Failed:
+        break;
+    }
+    return false;
+}
+
+bool KeyPage::DeleteSelectedProfile() {
+    if (Profiles().DeleteSelected() != ProfileDeleteOutcome::Deleted) {
+        return false;
+    }
+    FillProfileList();
+    ShowAssignments();
+    ReloadFilter();
+    return true;
+}
+
+bool KeyPage::RenameSelectedProfile(const std::wstring& text) {
+    ProfileList& profiles = Profiles();
+    const ProfileRenameOutcome outcome = profiles.RenameSelected(text);
+    if (outcome == ProfileRenameOutcome::Refused) {
+        ShowMessageBox(LoadUIText(kTextRenameRefused), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextRenameTitle), kMessageBoxOk);
+    }
+    // The item shows what the list holds: the new name or the stored one.
+    const int index = profiles.GetCurSel();
+    auto* list = ControlAs<DListBox>(kProfileListId);
+    if (list && index >= 0 && index < static_cast<int>(profiles.GetItems().size())) {
+        list->ModifyItemString(index, profiles.GetItems()[static_cast<std::size_t>(index)].text);
+        list->UpdateControl(true);
+    }
+    return outcome == ProfileRenameOutcome::Renamed;
+}
+
 LRESULT KeyPage::OnProfileAdd(const ControlEvent&) {
+    AddProfile();
     return Handled();
 }
+
 LRESULT KeyPage::OnProfileDelete(const ControlEvent&) {
+    if (Profiles().GetItems().size() < 2 || Profiles().GetCurSel() < 0) {
+        return Handled();
+    }
+    if (ShowMessageBox(LoadUIText(kTextDeleteQuestion), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextDeleteTitle), kMessageBoxYesNo) != kMessageBoxAnswerOk) {
+        return Handled();
+    }
+    if (DeleteSelectedProfile()) {
+        m_dlg.QueueTaskAndWait(kTaskWriteKeys);
+    }
     return Handled();
 }
+
 LRESULT KeyPage::OnProfileRename(const ControlEvent&) {
+    if (auto* list = ControlAs<DListBox>(kProfileListId)) {
+        list->ShowEdit();
+        list->UpdateControl(true);
+        list->SetControlFocus(true);
+    }
     return Handled();
 }
+
 LRESULT KeyPage::OnProfileImport(const ControlEvent&) {
     return Handled();
 }
 LRESULT KeyPage::OnProfileExport(const ControlEvent&) {
     return Handled();
 }
-LRESULT KeyPage::OnProfileList(const ControlEvent&) {
+
+LRESULT KeyPage::OnProfileList(const ControlEvent& e) {
+    auto* list = ControlAs<DListBox>(kProfileListId);
+    if (!list) {
+        return Handled();
+    }
+    if (e.code == kRowDown) {
+        SelectProfile(list->GetCurSel());
+    } else if (e.code == kEditDone) {
+        const int index = Profiles().GetCurSel();
+        RenameSelectedProfile(index >= 0 ? list->GetItemText(index) : std::wstring{});
+    }
     return Handled();
 }
-LRESULT KeyPage::OnKeyView(const ControlEvent&) {
+
+LRESULT KeyPage::OnKeyView(const ControlEvent& e) {
+    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    if (!view || (e.code != kKeyClick && e.code != kKeyRightClick)) {
+        return Handled();
+    }
+    OnKeySelected(static_cast<int>(view->GetCurrentKeyValue()));
     return Handled();
 }
-LRESULT KeyPage::OnKeyFunction(const ControlEvent&) {
+
+LRESULT KeyPage::OnKeyFunction(const ControlEvent& e) {
+    if (e.code == kNotifyKeyFunction && e.id != kKeyFunctionId) {
+        // A command of the key menu.
+        if (e.wParam == kMenuDefault) {
+            ResetSelectedKey();
+        } else if (e.wParam == kMenuDisable) {
+            DisableSelectedKey();
+        }
+        return Handled();
+    }
+    auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId);
+    int value = 0;
+    int data1 = 0;
+    int data2 = 0;
+    std::wstring caption;
+    if (SelectedKey() == kFnKeyCode) {
+        ShowMessageBox(LoadUIText(kTextFnKey), m_dlg.GetSafeHwnd(), LoadUIText(kTextFnKeyTitle),
+                       kMessageBoxOk);
+        return Handled();
+    }
+    if (!picker || !picker->GetCurItemData(nullptr, value, data1, data2, caption)) {
+        return Handled();
+    }
+    AssignPickerItem(value, data1, data2, caption);
     return Handled();
 }
 

@@ -15,6 +15,7 @@
 #include "app/softkeys/EvdevCodes.h"
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SimKeyFilter.h"
+#include "app/softkeys/SoftKeyServices.h"
 #include "sim/SimHidBackend.h"
 #include "tools/testing/TestEnvironment.h"
 
