@@ -38,10 +38,10 @@ LRESULT MControl::OnControlUpdate(const Rect& rect, bool redraw, MControl* contr
 }
 
 void MControl::DrawSubControls(cairo_t* dc, const Rect& rect) {
-    std::lock_guard guard(m_controlsLock);
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        if (m_controls[i]->IsVisible()) {
-            m_controls[i]->Draw(dc, rect);
+    std::lock_guard guard(m_children.controlsLock);
+    for (size_t i = 0; i < m_children.controls.size(); ++i) {
+        if (m_children.controls[i]->IsVisible()) {
+            m_children.controls[i]->Draw(dc, rect);
         }
     }
 }
@@ -51,10 +51,10 @@ void MControl::Draw(cairo_t* dc, const Rect& rect) {
         return;
     }
     {
-        std::lock_guard guard(m_areasLock);
-        for (size_t i = 0; i < m_areas.size(); ++i) {
-            if (m_areas[i]->GetRect().Intersects(m_rect)) {
-                m_areas[i]->Draw(dc, rect);
+        std::lock_guard guard(m_children.areasLock);
+        for (size_t i = 0; i < m_children.areas.size(); ++i) {
+            if (m_children.areas[i]->GetRect().Intersects(m_rect)) {
+                m_children.areas[i]->Draw(dc, rect);
             }
         }
     }
@@ -79,11 +79,11 @@ void MControl::AddStaleCacheRects(const Rect& update, Point shift, const Rect& c
         area = area.Union(own);
     }
     {
-        std::lock_guard guard(m_areasLock);
-        AddChildStaleCacheRects(m_areas, update, shift, clip, area);
+        std::lock_guard guard(m_children.areasLock);
+        AddChildStaleCacheRects(m_children.areas, update, shift, clip, area);
     }
-    std::lock_guard guard(m_controlsLock);
-    AddChildStaleCacheRects(m_controls, update, shift, clip, area);
+    std::lock_guard guard(m_children.controlsLock);
+    AddChildStaleCacheRects(m_children.controls, update, shift, clip, area);
 }
 
 void MControl::AddChildStaleCacheRects(const std::vector<std::unique_ptr<MControl>>& list,
@@ -97,15 +97,15 @@ void MControl::AddChildStaleCacheRects(const std::vector<std::unique_ptr<MContro
 void MControl::SetUpdate(bool clean, std::uint32_t colour) {
     m_clean = clean;
     {
-        std::lock_guard guard(m_areasLock);
-        for (auto& child : m_areas) {
+        std::lock_guard guard(m_children.areasLock);
+        for (auto& child : m_children.areas) {
             if (child->GetRect().Intersects(m_rect)) {
                 child->SetUpdate(clean, colour);
             }
         }
     }
-    std::lock_guard guard(m_controlsLock);
-    for (auto& child : m_controls) {
+    std::lock_guard guard(m_children.controlsLock);
+    for (auto& child : m_children.controls) {
         if (child->GetRect().Intersects(m_rect)) {
             child->SetUpdate(clean, colour);
         }
@@ -117,8 +117,8 @@ void MControl::SetControlFocus(bool focus) {
         return;
     }
     m_focused = false;
-    std::lock_guard guard(m_controlsLock);
-    for (auto& child : m_controls) {
+    std::lock_guard guard(m_children.controlsLock);
+    for (auto& child : m_children.controls) {
         child->SetControlFocus(false);
     }
 }
@@ -155,9 +155,9 @@ void MControl::InvalidateRect(const Rect&, bool erase) {
 }
 
 MControl* MControl::HitChild(Point outer, Point inner, bool needEnabled) const {
-    std::lock_guard guard(m_controlsLock);
-    for (size_t i = m_controls.size(); i-- > 0;) {
-        MControl* child = m_controls[i].get();
+    std::lock_guard guard(m_children.controlsLock);
+    for (size_t i = m_children.controls.size(); i-- > 0;) {
+        MControl* child = m_children.controls[i].get();
         if (child->IsVisible() && child->IsResponse() && (!needEnabled || child->IsEnabled()) &&
             child->PtInRect(PointFor(child, outer, inner))) {
             return child;
@@ -179,14 +179,14 @@ bool MControl::TakeFocus() {
 }
 
 void MControl::RouteMoveToChildren(WPARAM flags, Point outer, Point inner, bool& anyTrue) {
-    std::lock_guard guard(m_controlsLock);
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        MControl* child = m_controls[i].get();
+    std::lock_guard guard(m_children.controlsLock);
+    for (size_t i = 0; i < m_children.controls.size(); ++i) {
+        MControl* child = m_children.controls[i].get();
         const Point p = PointFor(child, outer, inner);
         if (child->OnMouseMove(flags, p)) {
             anyTrue = true;
             if (child->PtInRect(p)) {
-                m_hover = child;
+                m_children.hover = child;
             }
         }
     }
@@ -198,16 +198,16 @@ bool MControl::OnMouseMove(WPARAM flags, Point p) {
     }
     Point inner = p;
     OnMousePointChange(inner);
-    const bool hadHover = m_hover != nullptr;
-    if (m_hover) {
-        const Point hp = PointFor(m_hover, p, inner);
+    const bool hadHover = m_children.hover != nullptr;
+    if (m_children.hover) {
+        const Point hp = PointFor(m_children.hover, p, inner);
         if (m_pressedInside ||
-            (m_hover->PtInRect(hp) && m_hover->OnCheckMouseResponse(flags, hp))) {
-            m_hover->OnMouseMove(flags, hp);
+            (m_children.hover->PtInRect(hp) && m_children.hover->OnCheckMouseResponse(flags, hp))) {
+            m_children.hover->OnMouseMove(flags, hp);
             return true;
         }
     }
-    m_hover = nullptr;
+    m_children.hover = nullptr;
     if (!m_tooltip.empty() && m_rect.Contains(p) && OnCheckMouseResponse(flags, p) && m_manager &&
         m_manager->GetTooltipOwner() != this) {
         m_manager->SetTooltip(m_tooltip, m_rect);
@@ -219,7 +219,7 @@ bool MControl::OnMouseMove(WPARAM flags, Point p) {
     if (!m_pressedInside) {
         RouteMoveToChildren(flags, p, inner, result);
     }
-    return m_hover != nullptr || hadHover || result;
+    return m_children.hover != nullptr || hadHover || result;
 }
 
 bool MControl::RouteButtonDown(WPARAM flags, Point p, Handler route, Handler own) {
@@ -229,9 +229,9 @@ bool MControl::RouteButtonDown(WPARAM flags, Point p, Handler route, Handler own
     m_pressedInside = m_rect.Contains(p);
     Point inner = p;
     OnMousePointChange(inner);
-    m_hover = HitChild(p, inner, true);
-    if (m_hover) {
-        return (m_hover->*route)(flags, PointFor(m_hover, p, inner));
+    m_children.hover = HitChild(p, inner, true);
+    if (m_children.hover) {
+        return (m_children.hover->*route)(flags, PointFor(m_children.hover, p, inner));
     }
     TakeFocus();
     return (this->*own)(flags, p);
@@ -239,10 +239,10 @@ bool MControl::RouteButtonDown(WPARAM flags, Point p, Handler route, Handler own
 
 bool MControl::RouteButtonUp(WPARAM flags, Point p, Handler route, Handler own) {
     m_pressedInside = false;
-    if (m_hover) {
+    if (m_children.hover) {
         Point inner = p;
         OnMousePointChange(inner);
-        return (m_hover->*route)(flags, PointFor(m_hover, p, inner));
+        return (m_children.hover->*route)(flags, PointFor(m_children.hover, p, inner));
     }
     return (this->*own)(flags, p);
 }
@@ -251,13 +251,13 @@ std::optional<bool> MControl::RouteDoubleClickToChild(WPARAM flags, Point p, Han
                                                       Handler press) {
     Point inner = p;
     OnMousePointChange(inner);
-    if (!m_hover) {
-        m_hover = HitChild(p, inner, true);
+    if (!m_children.hover) {
+        m_children.hover = HitChild(p, inner, true);
     }
-    if (!m_hover) {
+    if (!m_children.hover) {
         return std::nullopt;
     }
-    MControl* child = m_hover;
+    MControl* child = m_children.hover;
     const Point cp = PointFor(child, p, inner);
     const bool consumed = (child->*doubleClick)(flags, cp);
     if (!consumed && !child->GetDblClk()) {
@@ -316,10 +316,10 @@ bool MControl::OnScroll(int kind, int direction, Point p) {
     }
     Point inner = p;
     OnMousePointChange(inner);
-    if (m_hover) {
-        const Point hp = PointFor(m_hover, p, inner);
-        if (m_hover->PtInRect(hp) && m_hover->OnCheckMouseResponse(0, hp) &&
-            m_hover->OnScroll(kind, direction, hp)) {
+    if (m_children.hover) {
+        const Point hp = PointFor(m_children.hover, p, inner);
+        if (m_children.hover->PtInRect(hp) && m_children.hover->OnCheckMouseResponse(0, hp) &&
+            m_children.hover->OnScroll(kind, direction, hp)) {
             return true;
         }
     }
@@ -329,9 +329,9 @@ bool MControl::OnScroll(int kind, int direction, Point p) {
     if (OnControlScroll(kind, direction, p)) {
         return true;
     }
-    std::lock_guard guard(m_controlsLock);
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        MControl* child = m_controls[i].get();
+    std::lock_guard guard(m_children.controlsLock);
+    for (size_t i = 0; i < m_children.controls.size(); ++i) {
+        MControl* child = m_children.controls[i].get();
         const Point cp = PointFor(child, p, inner);
         if (child->PtInRect(cp) && child->OnScroll(kind, direction, cp)) {
             return true;
@@ -345,21 +345,21 @@ bool MControl::OnKeyDown(UINT key, UINT repeat, UINT modifiers) {
         return false;
     }
     {
-        std::lock_guard guard(m_controlsLock);
-        for (size_t i = 0; i < m_controls.size(); ++i) {
-            if (m_controls[i]->IsFocused()) {
-                return m_controls[i]->OnKeyDown(key, repeat, modifiers);
+        std::lock_guard guard(m_children.controlsLock);
+        for (size_t i = 0; i < m_children.controls.size(); ++i) {
+            if (m_children.controls[i]->IsFocused()) {
+                return m_children.controls[i]->OnKeyDown(key, repeat, modifiers);
             }
         }
     }
-    bool consumed = m_hover && m_hover->OnKeyDown(key, repeat, modifiers);
+    bool consumed = m_children.hover && m_children.hover->OnKeyDown(key, repeat, modifiers);
     if (!consumed) {
         consumed = OnControlKeyDown(key, repeat, modifiers);
     }
     if (!consumed) {
-        std::lock_guard guard(m_controlsLock);
-        for (size_t i = 0; i < m_controls.size() && !consumed; ++i) {
-            consumed = m_controls[i]->OnKeyDown(key, repeat, modifiers);
+        std::lock_guard guard(m_children.controlsLock);
+        for (size_t i = 0; i < m_children.controls.size() && !consumed; ++i) {
+            consumed = m_children.controls[i]->OnKeyDown(key, repeat, modifiers);
         }
     }
     if (m_notifyKey) {
@@ -370,10 +370,10 @@ bool MControl::OnKeyDown(UINT key, UINT repeat, UINT modifiers) {
 
 void MControl::OnTimer() {
     OnControlTimer();
-    std::lock_guard guard(m_controlsLock);
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        if (m_controls[i]->IsRunTimer() && m_controls[i]->IsVisible()) {
-            m_controls[i]->OnTimer();
+    std::lock_guard guard(m_children.controlsLock);
+    for (size_t i = 0; i < m_children.controls.size(); ++i) {
+        if (m_children.controls[i]->IsRunTimer() && m_children.controls[i]->IsVisible()) {
+            m_children.controls[i]->OnTimer();
         }
     }
 }
@@ -488,28 +488,28 @@ MControl* MControl::AddChild(ControlListKind kind, std::unique_ptr<MControl> chi
     }
     MControl* raw = child.get();
     if (kind == kAreaList) {
-        std::lock_guard guard(m_areasLock);
-        m_areas.push_back(std::move(child));
+        std::lock_guard guard(m_children.areasLock);
+        m_children.areas.push_back(std::move(child));
     } else {
-        std::lock_guard guard(m_controlsLock);
-        m_controls.push_back(std::move(child));
+        std::lock_guard guard(m_children.controlsLock);
+        m_children.controls.push_back(std::move(child));
     }
     return raw;
 }
 
 MControl* MControl::GetControl(unsigned id) const {
-    if (MControl* found = FindChildById(m_controls, m_controlsLock, id)) {
+    if (MControl* found = FindChildById(m_children.controls, m_children.controlsLock, id)) {
         return found;
     }
-    return FindChildById(m_areas, m_areasLock, id);
+    return FindChildById(m_children.areas, m_children.areasLock, id);
 }
 
 std::vector<MControl*> MControl::GetControls() const {
-    return SnapshotChildren(m_controls, m_controlsLock);
+    return SnapshotChildren(m_children.controls, m_children.controlsLock);
 }
 
 std::vector<MControl*> MControl::GetAreas() const {
-    return SnapshotChildren(m_areas, m_areasLock);
+    return SnapshotChildren(m_children.areas, m_children.areasLock);
 }
 
 bool MControl::RemoveControl(MControl* child) {
@@ -522,21 +522,21 @@ bool MControl::RemoveControl(MControl* child) {
     }
     std::unique_ptr<MControl> doomed;
     {
-        std::lock_guard guard(m_controlsLock);
-        auto it = std::find_if(m_controls.begin(), m_controls.end(),
+        std::lock_guard guard(m_children.controlsLock);
+        auto it = std::find_if(m_children.controls.begin(), m_children.controls.end(),
                                [child](const auto& c) { return c.get() == child; });
-        if (it != m_controls.end()) {
+        if (it != m_children.controls.end()) {
             doomed = std::move(*it);
-            m_controls.erase(it);
+            m_children.controls.erase(it);
         }
     }
     if (!doomed) {
-        std::lock_guard guard(m_areasLock);
-        auto it = std::find_if(m_areas.begin(), m_areas.end(),
+        std::lock_guard guard(m_children.areasLock);
+        auto it = std::find_if(m_children.areas.begin(), m_children.areas.end(),
                                [child](const auto& c) { return c.get() == child; });
-        if (it != m_areas.end()) {
+        if (it != m_children.areas.end()) {
             doomed = std::move(*it);
-            m_areas.erase(it);
+            m_children.areas.erase(it);
         }
     }
     ForgetControl(child);
@@ -553,14 +553,14 @@ void MControl::RemoveAllControl() {
     std::vector<std::unique_ptr<MControl>> areas;
     std::vector<std::unique_ptr<MControl>> controls;
     {
-        std::lock_guard guard(m_areasLock);
-        areas.swap(m_areas);
+        std::lock_guard guard(m_children.areasLock);
+        areas.swap(m_children.areas);
     }
     {
-        std::lock_guard guard(m_controlsLock);
-        controls.swap(m_controls);
+        std::lock_guard guard(m_children.controlsLock);
+        controls.swap(m_children.controls);
     }
-    m_hover = nullptr;
+    m_children.hover = nullptr;
     if (m_manager) {
         for (auto* list : {&areas, &controls}) {
             for (const auto& c : *list) {
@@ -573,8 +573,8 @@ void MControl::RemoveAllControl() {
 }
 
 void MControl::ForgetControl(MControl* control) {
-    if (m_hover == control) {
-        m_hover = nullptr;
+    if (m_children.hover == control) {
+        m_children.hover = nullptr;
     }
 }
 

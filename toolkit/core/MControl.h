@@ -5,8 +5,8 @@
 //
 // Ownership: a control is owned by the list it was put in (its parent's or
 // the window manager's) and owns its children. `m_parent` and `m_manager`
-// are plain links to objects that outlive it. `m_hover` is a plain link to
-// one of its own children, cleared when that child goes.
+// are plain links to objects that outlive it. The children's hover link
+// points at one of its own children and is cleared when that child goes.
 //
 // Threads: everything runs on the window's UI thread except OnTimer() for
 // controls registered with AddMTimer, which runs on the window's tick thread;
@@ -14,6 +14,7 @@
 // Locks are taken from the owner inwards.
 #pragma once
 
+#include "toolkit/core/ControlChildren.h"
 #include "toolkit/core/MObject.h"
 #include "toolkit/core/Surface.h"
 #include "toolkit/platform/Platform.h"
@@ -184,7 +185,7 @@ public:
     bool RemoveControl(MControl* child);
     void RemoveAllControl();
     // The hover child (a plain link into the controls list).
-    MControl* GetHoverChild() const { return m_hover; }
+    MControl* GetHoverChild() const { return m_children.hover; }
     // Called by the manager when `control` goes, to drop links to it.
     void ForgetControl(MControl* control);
 
@@ -243,11 +244,7 @@ protected:
     std::wstring m_tooltip;
     std::optional<CursorKind> m_cursor;
 
-    mutable std::recursive_mutex m_areasLock;
-    std::vector<std::unique_ptr<MControl>> m_areas;
-    mutable std::recursive_mutex m_controlsLock;
-    std::vector<std::unique_ptr<MControl>> m_controls;
-    MControl* m_hover = nullptr;
+    ControlChildren m_children;
 
 private:
     cairo_t* PrepareCache(cairo_t* dc, Surface& cache, Context& cr, int width, int height);

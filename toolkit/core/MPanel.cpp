@@ -62,9 +62,9 @@ LRESULT MPanel::OnControlUpdate(const Rect& rect, bool redraw, MControl* control
     }
     Rect area = rect;
     if (m_initialized && control) {
-        std::lock_guard guard(m_controlsLock);
+        std::lock_guard guard(m_children.controlsLock);
         bool after = false;
-        for (const auto& child : m_controls) {
+        for (const auto& child : m_children.controls) {
             if (child.get() == control) {
                 after = true;
                 continue;
@@ -89,8 +89,8 @@ LRESULT MPanel::OnControlUpdate(const Rect& rect, bool redraw, MControl* control
 
 void MPanel::InitControl(PaintManager* manager) {
     MControlFont::InitControl(manager);
-    std::lock_guard guard(m_controlsLock);
-    for (auto& child : m_controls) {
+    std::lock_guard guard(m_children.controlsLock);
+    for (auto& child : m_children.controls) {
         child->InitControl(manager);
     }
     m_initialized = true;
@@ -136,14 +136,14 @@ bool MPanel::OnMousePointChange(Point& p) {
 
 void MPanel::DrawSubControls(cairo_t* dc, const Rect& rect) {
     const Point offset = GetScrollOffset();
-    std::lock_guard guard(m_controlsLock);
+    std::lock_guard guard(m_children.controlsLock);
     cairo_save(dc);
     cairo_rectangle(dc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
     cairo_clip(dc);
     cairo_translate(dc, -offset.x, -offset.y);
     const Rect scrolled = rect.Offset(offset.x, offset.y);
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        MControl* child = m_controls[i].get();
+    for (size_t i = 0; i < m_children.controls.size(); ++i) {
+        MControl* child = m_children.controls[i].get();
         if (child != m_vscroll && child != m_hscroll && child->IsVisible()) {
             child->Draw(dc, scrolled);
         }
@@ -172,13 +172,13 @@ void MPanel::AddStaleCacheRects(const Rect& update, Point shift, const Rect& cli
         area = area.Union(own);
     }
     {
-        std::lock_guard guard(m_areasLock);
-        AddChildStaleCacheRects(m_areas, update, shift, clip, area);
+        std::lock_guard guard(m_children.areasLock);
+        AddChildStaleCacheRects(m_children.areas, update, shift, clip, area);
     }
     const Point offset = GetScrollOffset();
     const Point content{shift.x - offset.x, shift.y - offset.y};
-    std::lock_guard guard(m_controlsLock);
-    for (const auto& child : m_controls) {
+    std::lock_guard guard(m_children.controlsLock);
+    for (const auto& child : m_children.controls) {
         const bool isBar = child.get() == m_vscroll || child.get() == m_hscroll;
         child->AddStaleCacheRects(update, isBar ? shift : content, isBar ? clip : own, area);
     }

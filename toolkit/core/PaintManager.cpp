@@ -87,18 +87,18 @@ void PaintManager::DestroyData() {
     ControlList areas;
     ControlList controls;
     {
-        std::lock_guard guard(m_areasLock);
-        areas.swap(m_areas);
+        std::lock_guard guard(m_children.areasLock);
+        areas.swap(m_children.areas);
     }
     {
-        std::lock_guard guard(m_controlsLock);
-        controls.swap(m_controls);
+        std::lock_guard guard(m_children.controlsLock);
+        controls.swap(m_children.controls);
     }
     areas.clear();
     controls.clear();
     ClearImgResInfo();
     ClearTempFont();
-    m_hover = m_focus = m_dragPending = m_tooltipOwner = nullptr;
+    m_children.hover = m_focus = m_dragPending = m_tooltipOwner = nullptr;
     m_caret.Forget(m_caret.GetObject());
     m_bubble.reset();
     m_shadow.reset();
@@ -113,9 +113,9 @@ void PaintManager::DestroyData() {
 bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
     {
-        std::lock_guard guard(m_controlsLock);
-        for (size_t i = 0; i < m_controls.size(); ++i) {
-            if (m_controls[i]->OnWindowMessage(msg, wParam, lParam) != 0) {
+        std::lock_guard guard(m_children.controlsLock);
+        for (size_t i = 0; i < m_children.controls.size(); ++i) {
+            if (m_children.controls[i]->OnWindowMessage(msg, wParam, lParam) != 0) {
                 return true;
             }
         }
@@ -212,28 +212,28 @@ MControl* PaintManager::AddControl(ControlListKind kind, std::unique_ptr<MContro
     }
     MControl* raw = control.get();
     if (kind == kAreaList) {
-        std::lock_guard guard(m_areasLock);
-        m_areas.push_back(std::move(control));
+        std::lock_guard guard(m_children.areasLock);
+        m_children.areas.push_back(std::move(control));
     } else {
-        std::lock_guard guard(m_controlsLock);
-        m_controls.push_back(std::move(control));
+        std::lock_guard guard(m_children.controlsLock);
+        m_children.controls.push_back(std::move(control));
     }
     return raw;
 }
 
 MControl* PaintManager::GetControl(unsigned id) const {
-    if (MControl* found = FindChildById(m_controls, m_controlsLock, id)) {
+    if (MControl* found = FindChildById(m_children.controls, m_children.controlsLock, id)) {
         return found;
     }
-    return FindChildById(m_areas, m_areasLock, id);
+    return FindChildById(m_children.areas, m_children.areasLock, id);
 }
 
 std::vector<MControl*> PaintManager::GetControls() const {
-    return SnapshotChildren(m_controls, m_controlsLock);
+    return SnapshotChildren(m_children.controls, m_children.controlsLock);
 }
 
 std::vector<MControl*> PaintManager::GetAreas() const {
-    return SnapshotChildren(m_areas, m_areasLock);
+    return SnapshotChildren(m_children.areas, m_children.areasLock);
 }
 
 bool PaintManager::RemoveControl(MControl* control) {
@@ -245,8 +245,9 @@ bool PaintManager::RemoveControl(MControl* control) {
         m_focus = nullptr;
     }
     std::unique_ptr<MControl> doomed;
-    for (auto* list : {&m_controls, &m_areas}) {
-        std::lock_guard guard(list == &m_controls ? m_controlsLock : m_areasLock);
+    for (auto* list : {&m_children.controls, &m_children.areas}) {
+        std::lock_guard guard(list == &m_children.controls ? m_children.controlsLock
+                                                           : m_children.areasLock);
         auto it = std::find_if(list->begin(), list->end(),
                                [control](const auto& c) { return c.get() == control; });
         if (it != list->end()) {
@@ -266,12 +267,12 @@ void PaintManager::RemoveAllControl() {
     ControlList areas;
     ControlList controls;
     {
-        std::lock_guard guard(m_areasLock);
-        areas.swap(m_areas);
+        std::lock_guard guard(m_children.areasLock);
+        areas.swap(m_children.areas);
     }
     {
-        std::lock_guard guard(m_controlsLock);
-        controls.swap(m_controls);
+        std::lock_guard guard(m_children.controlsLock);
+        controls.swap(m_children.controls);
     }
     for (auto* list : {&areas, &controls}) {
         for (const auto& c : *list) {
@@ -304,8 +305,8 @@ void PaintManager::ReleaseTicks(MControl* root) {
 }
 
 void PaintManager::ForgetControl(MControl* control) {
-    if (m_hover == control) {
-        m_hover = nullptr;
+    if (m_children.hover == control) {
+        m_children.hover = nullptr;
     }
     if (m_focus == control) {
         m_focus = nullptr;
@@ -364,13 +365,13 @@ Rect PaintManager::MarkControlsAbove(const Rect& rect, MControl* control) {
         }
     };
     {
-        std::lock_guard guard(m_areasLock);
-        walk(m_areas);
+        std::lock_guard guard(m_children.areasLock);
+        walk(m_children.areas);
     }
     {
         // Found among the areas: every control lies above it.
-        std::lock_guard guard(m_controlsLock);
-        walk(m_controls);
+        std::lock_guard guard(m_children.controlsLock);
+        walk(m_children.controls);
     }
     return area;
 }
@@ -525,13 +526,13 @@ void PaintManager::OnPaint() {
     PaintBackground(cr, client);
     const Rect drawRect = m_layered ? client : update;
     {
-        std::lock_guard areasGuard(m_areasLock);
-        std::lock_guard controlsGuard(m_controlsLock);
-        for (size_t i = 0; i < m_areas.size(); ++i) {
-            m_areas[i]->Draw(cr, drawRect);
+        std::lock_guard areasGuard(m_children.areasLock);
+        std::lock_guard controlsGuard(m_children.controlsLock);
+        for (size_t i = 0; i < m_children.areas.size(); ++i) {
+            m_children.areas[i]->Draw(cr, drawRect);
         }
-        for (size_t i = 0; i < m_controls.size(); ++i) {
-            m_controls[i]->Draw(cr, drawRect);
+        for (size_t i = 0; i < m_children.controls.size(); ++i) {
+            m_children.controls[i]->Draw(cr, drawRect);
         }
     }
     DrawCaret(cr, drawRect);
@@ -550,11 +551,11 @@ Rect PaintManager::AddStaleCacheRects(const Rect& update, const Rect& client) co
     // rect is drawn again first. Growing the rect may take in more of them.
     constexpr int kMaxRounds = 8;
     Rect area = update;
-    std::lock_guard areasGuard(m_areasLock);
-    std::lock_guard controlsGuard(m_controlsLock);
+    std::lock_guard areasGuard(m_children.areasLock);
+    std::lock_guard controlsGuard(m_children.controlsLock);
     for (int round = 0; round < kMaxRounds; ++round) {
         Rect grown = area;
-        for (const ControlList* list : {&m_areas, &m_controls}) {
+        for (const ControlList* list : {&m_children.areas, &m_children.controls}) {
             for (const auto& control : *list) {
                 control->AddStaleCacheRects(area, {}, client, grown);
             }

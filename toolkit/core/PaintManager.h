@@ -92,7 +92,7 @@ public:
     void SetFocusControl(MControl* control);
     MControl* GetFocusControl() const { return m_focus; }
     void SetFocusControlQuiet(MControl* control) { m_focus = control; }
-    MControl* GetHoverControl() const { return m_hover; }
+    MControl* GetHoverControl() const { return m_children.hover; }
     void EnableWndDrag(bool on) { m_wndDrag = on; }
     bool IsWndDragEnabled() const { return m_wndDrag; }
 
@@ -276,7 +276,6 @@ private:
     bool m_rightDblClk = false;
     bool m_captured = false;
     bool m_wndDrag = true;
-    MControl* m_hover = nullptr;
     MControl* m_focus = nullptr;
     MControl* m_dragPending = nullptr;
 
@@ -291,10 +290,7 @@ private:
     std::unique_ptr<MShadow> m_shadow;
 
     // Lists, each under its own re-entrant lock.
-    mutable std::recursive_mutex m_areasLock;
-    ControlList m_areas;
-    mutable std::recursive_mutex m_controlsLock;
-    ControlList m_controls;
+    ControlChildren m_children;
     std::atomic<unsigned> m_tickId{0}; // read by the tick thread
 
     // The parts the manager's operations forward to.

@@ -69,14 +69,14 @@ bool PaintManager::PreTranslateMessage(const Msg& msg) {
 bool PaintManager::MoveTabFocus(bool backward) {
     MControl* next = nullptr;
     {
-        std::lock_guard guard(m_controlsLock);
+        std::lock_guard guard(m_children.controlsLock);
         auto focusable = [](const MControl* c) {
             return c->IsVisible() && c->IsEnabled() && c->IsTabStop();
         };
-        const size_t count = m_controls.size();
+        const size_t count = m_children.controls.size();
         size_t start = count;
         for (size_t i = 0; i < count; ++i) {
-            if (m_controls[i].get() == m_focus) {
+            if (m_children.controls[i].get() == m_focus) {
                 start = i;
             }
         }
@@ -88,8 +88,8 @@ bool PaintManager::MoveTabFocus(bool backward) {
             } else {
                 index = backward ? (start + count - step) % count : (start + step) % count;
             }
-            if (focusable(m_controls[index].get())) {
-                next = m_controls[index].get();
+            if (focusable(m_children.controls[index].get())) {
+                next = m_children.controls[index].get();
             }
         }
     }
@@ -124,8 +124,9 @@ void PaintManager::OnMouseMove(WPARAM flags, Point p) {
         m_leftPressed = false;
         return;
     }
-    if (m_hover && m_hover->PtInRect(p) && m_hover->OnCheckMouseResponse(flags, p) && m_tracking) {
-        m_hover->OnMouseMove(flags, p);
+    if (m_children.hover && m_children.hover->PtInRect(p) &&
+        m_children.hover->OnCheckMouseResponse(flags, p) && m_tracking) {
+        m_children.hover->OnMouseMove(flags, p);
         return;
     }
     ClearTooltip();
@@ -133,20 +134,20 @@ void PaintManager::OnMouseMove(WPARAM flags, Point p) {
         return;
     }
     if (!m_tracking) {
-        m_hover = nullptr;
+        m_children.hover = nullptr;
         return;
     }
-    std::lock_guard guard(m_controlsLock);
+    std::lock_guard guard(m_children.controlsLock);
     // Every control sees the move, so that the one the pointer left can
     // drop its hover look.
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        m_controls[i]->OnMouseMove(flags, p);
+    for (size_t i = 0; i < m_children.controls.size(); ++i) {
+        m_children.controls[i]->OnMouseMove(flags, p);
     }
-    m_hover = nullptr;
-    for (size_t i = m_controls.size(); i-- > 0;) {
-        MControl* c = m_controls[i].get();
+    m_children.hover = nullptr;
+    for (size_t i = m_children.controls.size(); i-- > 0;) {
+        MControl* c = m_children.controls[i].get();
         if (c->PtInRect(p) && c->IsResponse()) {
-            m_hover = c;
+            m_children.hover = c;
             break;
         }
     }
@@ -155,9 +156,9 @@ void PaintManager::OnMouseMove(WPARAM flags, Point p) {
 void PaintManager::OnMouseLeave() {
     ClearTooltip();
     m_tracking = false;
-    if (!m_leftPressed && !m_rightPressed && m_hover) {
-        MControl* hover = m_hover;
-        m_hover = nullptr;
+    if (!m_leftPressed && !m_rightPressed && m_children.hover) {
+        MControl* hover = m_children.hover;
+        m_children.hover = nullptr;
         hover->OnMouseMove(0, kNowhere);
     }
 }
@@ -170,9 +171,9 @@ void PaintManager::OnDeactivate() {
     }
     m_dblClk = false;
     m_rightDblClk = false;
-    if (m_hover) {
-        MControl* hover = m_hover;
-        m_hover = nullptr;
+    if (m_children.hover) {
+        MControl* hover = m_children.hover;
+        m_children.hover = nullptr;
         if (m_leftPressed || m_rightPressed) {
             hover->OnLButtonUp(0, kNowhere);
         } else {
@@ -187,22 +188,23 @@ void PaintManager::OnDeactivate() {
 }
 
 bool PaintManager::PressHover(WPARAM flags, Point p, bool& pressed, MControl::Handler press) {
-    if (m_focus && m_focus != m_hover) {
+    if (m_focus && m_focus != m_children.hover) {
         m_focus->SetControlFocus(false);
         m_focus = nullptr;
     }
-    if (!m_hover || !m_hover->IsVisible() || !m_hover->IsResponse() || !m_hover->PtInRect(p) ||
-        !m_hover->OnCheckMouseResponse(flags, p)) {
+    if (!m_children.hover || !m_children.hover->IsVisible() || !m_children.hover->IsResponse() ||
+        !m_children.hover->PtInRect(p) || !m_children.hover->OnCheckMouseResponse(flags, p)) {
         return false;
     }
-    if (&pressed == &m_leftPressed && m_hover->IsDragDrop() && m_hover->IsEnabled()) {
-        m_dragPending = m_hover;
-        m_hover->GetControlDropBitmap();
+    if (&pressed == &m_leftPressed && m_children.hover->IsDragDrop() &&
+        m_children.hover->IsEnabled()) {
+        m_dragPending = m_children.hover;
+        m_children.hover->GetControlDropBitmap();
     }
     pressed = true;
-    m_focus = m_hover;
-    (m_hover->*press)(flags, p);
-    if (!m_captured && (!m_hover || m_hover->OnCheckMouseResponse(flags, p))) {
+    m_focus = m_children.hover;
+    (m_children.hover->*press)(flags, p);
+    if (!m_captured && (!m_children.hover || m_children.hover->OnCheckMouseResponse(flags, p))) {
         GetPlatform()->SetCapture(m_hwnd);
         m_captured = true;
     }
@@ -214,27 +216,27 @@ void PaintManager::ReleaseHover(WPARAM flags, Point p, bool& pressed, MControl::
         ReleaseCapture();
     }
     pressed = false;
-    MControl* hover = m_hover;
+    MControl* hover = m_children.hover;
     if (!hover || !hover->IsVisible() || !hover->IsResponse()) {
-        m_hover = nullptr;
+        m_children.hover = nullptr;
         return;
     }
     const Rect before = hover->GetRect();
     (hover->*release)(flags, p);
-    if (m_hover != hover || !before.Contains(p)) {
-        m_hover = nullptr;
+    if (m_children.hover != hover || !before.Contains(p)) {
+        m_children.hover = nullptr;
     }
 }
 
 void PaintManager::DoubleClickHover(WPARAM flags, Point p, MControl::Handler doubleClick) {
-    MControl* hover = m_hover;
+    MControl* hover = m_children.hover;
     if (!hover) {
         return;
     }
     const Rect before = hover->GetRect();
     (hover->*doubleClick)(flags, p);
-    if (m_hover == hover && !before.Contains(p)) {
-        m_hover = nullptr;
+    if (m_children.hover == hover && !before.Contains(p)) {
+        m_children.hover = nullptr;
     }
 }
 
@@ -281,12 +283,12 @@ void PaintManager::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
     const Rect window = GetPlatform()->GetWindowRect(m_hwnd);
     const Point p{screen.x - window.left, screen.y - window.top};
     for (int i = 0; i < std::abs(notches); ++i) {
-        if (m_hover && m_hover->OnScroll(1, direction, p)) {
+        if (m_children.hover && m_children.hover->OnScroll(1, direction, p)) {
             continue;
         }
-        std::lock_guard guard(m_controlsLock);
-        for (size_t c = 0; c < m_controls.size(); ++c) {
-            if (m_controls[c]->OnScroll(1, direction, p)) {
+        std::lock_guard guard(m_children.controlsLock);
+        for (size_t c = 0; c < m_children.controls.size(); ++c) {
+            if (m_children.controls[c]->OnScroll(1, direction, p)) {
                 break;
             }
         }
@@ -295,12 +297,12 @@ void PaintManager::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
 
 void PaintManager::OnKeyDown(UINT key, UINT) {
     const UINT modifiers = ModifierValue();
-    if (m_hover && m_hover->OnKeyDown(key, 1, modifiers)) {
+    if (m_children.hover && m_children.hover->OnKeyDown(key, 1, modifiers)) {
         return;
     }
-    std::lock_guard guard(m_controlsLock);
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        if (m_controls[i]->OnKeyDown(key, 1, modifiers)) {
+    std::lock_guard guard(m_children.controlsLock);
+    for (size_t i = 0; i < m_children.controls.size(); ++i) {
+        if (m_children.controls[i]->OnKeyDown(key, 1, modifiers)) {
             return;
         }
     }
