@@ -163,6 +163,18 @@ bool KeyboardDlg::OnInitDialog() {
 
 LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // A macro recording takes every key of the window.
+        if (m_state->pages.Get<MacroPage>().OnWindowKey(msg, wParam)) {
+            return 0;
+        }
+        break;
+    case kMsgMacroPaste:
+        m_state->pages.Get<MacroPage>().OnPasteCommand(lParam);
+        return 0;
     case kMsgRunPosted:
         RunPosted();
         return 0;

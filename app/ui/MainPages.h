@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -147,7 +148,8 @@ private:
 // Macro list, recording settings, steps.
 class MacroPage : public PageBase {
 public:
-    using PageBase::PageBase;
+    explicit MacroPage(KeyboardDlg& dlg);
+    ~MacroPage();
 
     void Build();
     void RefreshTexts();
@@ -166,6 +168,19 @@ public:
     LRESULT OnStepButton(const ControlEvent&);
     LRESULT OnStepList(const ControlEvent&);
     LRESULT OnMacroSave(const ControlEvent&);
+
+    // A key message of the main window while a recording takes the
+    // window's keys; true when it was recorded or swallowed.
+    bool OnWindowKey(VellumUI::UINT msg, VellumUI::WPARAM virtualKey);
+    // The list menu's paste command (item id in `item`).
+    void OnPasteCommand(VellumUI::LPARAM item);
+    bool IsRecording() const;
+
+private:
+    // The macro list, its steps and the recorder (PageMacros.cpp).
+    struct Work;
+    Work& GetWork();
+    std::unique_ptr<Work> m_work;
 };
 
 // Light effects, their settings, per-key colours and the music controls.

@@ -1,13 +1,33 @@
-// The macro page.
+// The macro page: the macro list, the play settings, the step list and its
+// buttons, recording, and the macro exchange files.
+//
+// MacroList keeps the page's data (items, selection, steps); the handlers
+// call it and then mirror it into the list controls. Recording appends to
+// the same step list through MacroRecorder, fed by the main window's key
+// messages.
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
+#include "app/keys/ExchangeFiles.h"
+#include "app/keys/MacroList.h"
+#include "app/keys/MacroRecorder.h"
+#include "app/storage/KeyboardDB.h"
+#include "app/ui/CUIMessageBox.h"
 #include "app/ui/DefaultNames.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
+#include "app/ui/MainRoutes.h"
+#include "app/ui/MainWindowState.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
+#include "toolkit/core/MenuWnd.h"
+#include "toolkit/device/CRecordList.h"
 #include "toolkit/device/DListBox.h"
+#include "toolkit/platform/Messages.h"
+#include "toolkit/platform/Platform.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace Quillon {
 
@@ -20,11 +40,73 @@ constexpr unsigned kMacroKindId = 209;
 constexpr int kTextDefaultMacro = 331;
 constexpr unsigned kPlayModeId = 215;
 constexpr unsigned kFirstEventRadio = 210;
-constexpr unsigned kFirstDelayRadio = 225;
 constexpr unsigned kCapturedKeyId = 213;
+constexpr unsigned kPlayTimesId = 223;
+constexpr unsigned kDelayMeasuredRadio = 225;
+constexpr unsigned kDelayNoneRadio = 226;
+constexpr unsigned kDelayFixedRadio = 227;
 constexpr unsigned kDelayId = 228;
+constexpr unsigned kRecordId = 230;
+constexpr unsigned kStopId = 231;
+constexpr unsigned kStepListId = 242;
+constexpr unsigned kTabBarId = 49;
 constexpr int kMacroKindTexts[] = {302, 303};
 constexpr int kPlayModeTexts[] = {307, 308, 309};
+
+// Macro buttons.
+constexpr unsigned kAddId = 217;
+constexpr unsigned kDeleteId = 218;
+constexpr unsigned kCopyId = 219;
+constexpr unsigned kImportId = 220;
+constexpr unsigned kExportId = 221;
+constexpr unsigned kRenameId = 222;
+// Step buttons.
+constexpr unsigned kStepUpId = 235;
+constexpr unsigned kStepDownId = 236;
+constexpr unsigned kStepDeleteId = 237;
+
+// The list's paste menu: its one item and the message its choice arrives as.
+constexpr unsigned kPasteItemId = 610;
+constexpr UINT kMsgPasteMenu = KeyboardDlg::kMsgMacroPaste;
+constexpr int kTextPaste = 32;
+
+// Information boxes.
+constexpr int kTextRenameTitle = 33;
+constexpr int kTextNameEmpty = 330;
+constexpr int kTextNameBlocked = 621;
+constexpr int kTextNoMacroSelected = 540;
+constexpr int kTextExportMacroTitle = 548;
+constexpr int kTextImportMacroTitle = 26;
+constexpr int kTextImportRefused = 549;
+constexpr int kTextExportFailed = 550;
+
+// Controls that act on the selected macro: disabled while none is selected.
+constexpr unsigned kSelectionControls[] = {209,
+                                           210,
+                                           211,
+                                           212,
+                                           213,
+                                           214,
+                                           215,
+                                           216,
+                                           kDeleteId,
+                                           kCopyId,
+                                           kExportId,
+                                           kRenameId,
+                                           kPlayTimesId,
+                                           kDelayMeasuredRadio,
+                                           kDelayNoneRadio,
+                                           kDelayFixedRadio,
+                                           kRecordId,
+                                           234,
+                                           kStepUpId,
+                                           kStepDownId,
+                                           kStepDeleteId,
+                                           kStepListId,
+                                           243};
+// Controls that stay usable without a selection; a recording disables them
+// too.
+constexpr unsigned kListControls[] = {kMacroListId, kAddId, kImportId};
 
 // The page's edit boxes: digits only or not, length limit, first text.
 struct EditSetup {
@@ -36,11 +118,61 @@ struct EditSetup {
 constexpr EditSetup kEdits[] = {
     {kCapturedKeyId, false, 60, L""},
     {214, true, 4, L""},
-    {223, true, 2, L"1"}, // play times
+    {kPlayTimesId, true, 2, L"1"},
     {kDelayId, true, 4, L"10"},
 };
 
+int LeadingNumber(const std::wstring& text) {
+    int value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9' || value > kMaxRecordedDelayMs * 10) {
+            break;
+        }
+        value = value * 10 + (c - L'0');
+    }
+    return value;
+}
+
 } // namespace
+
+// The page's data and how it is shown: the list controls mirror `list`
+// after each change; a recording appends to the same steps.
+struct MacroPage::Work {
+    explicit Work(KeyboardDlg& owner) : dlg(owner) {}
+
+    template <typename T> T* As(unsigned id) const { return dynamic_cast<T*>(dlg.GetControl(id)); }
+
+    void ShowList();
+    void ShowSteps();
+    void ShowSelection();
+    std::pair<int, int> ChosenDelay() const;
+    void FinishRename(const std::wstring& text);
+    void ShowPasteMenu();
+    void RefreshKeysAfterChange();
+    void ExportMacroFile();
+    void ImportMacroFile();
+    void SetRecordingControls(bool recording);
+    void MirrorRecorded(const MacroRecorder::Outcome& outcome);
+
+    KeyboardDlg& dlg;
+    MacroList list{KeyboardDB::Instance()};
+    MacroRecorder recorder;
+};
+
+MacroPage::MacroPage(KeyboardDlg& dlg) : PageBase(dlg) {}
+
+MacroPage::~MacroPage() = default;
+
+MacroPage::Work& MacroPage::GetWork() {
+    if (!m_work) {
+        m_work = std::make_unique<Work>(m_dlg);
+    }
+    return *m_work;
+}
+
+bool MacroPage::IsRecording() const {
+    return m_work && m_work->recorder.IsRecording();
+}
 
 void MacroPage::Build() {
     for (const EditSetup& setup : kEdits) {
@@ -69,10 +201,13 @@ void MacroPage::Build() {
         }
         mode->SetCurSel(0);
     }
-    for (unsigned id : {kFirstEventRadio, kFirstDelayRadio}) {
+    for (unsigned id : {kFirstEventRadio, kDelayMeasuredRadio}) {
         if (auto* radio = ControlAs<CRadioButton>(id)) {
             radio->SetCheck(true);
         }
+    }
+    if (auto* macros = ControlAs<DListBox>(kMacroListId)) {
+        macros->EnableShowEdit(true);
     }
 }
 
@@ -90,24 +225,289 @@ void MacroPage::RefreshTexts() {
             mode->SetItemText(index, LoadUIText(kPlayModeTexts[index]));
         }
     }
+    if (m_work) {
+        m_work->list.SetLanguage(GetCurrentLanguage(), LoadUIText(kTextDefaultMacro));
+    }
 }
 
-void MacroPage::Reload() {}
+// ---- mirroring the list's data into the controls ----
 
-// The macro list, the recorder and the steps belong to the macro work.
-LRESULT MacroPage::OnMacroList(const ControlEvent&) {
+namespace {
+
+void EnableControls(MDialog& dlg, bool selected, bool listControls) {
+    for (unsigned id : kSelectionControls) {
+        if (MControl* control = dlg.GetControl(id)) {
+            control->SetEnabled(selected);
+        }
+    }
+    for (unsigned id : kListControls) {
+        if (MControl* control = dlg.GetControl(id)) {
+            control->SetEnabled(listControls);
+        }
+    }
+    // The fixed delay field follows its radio.
+    auto* fixed = dynamic_cast<CRadioButton*>(dlg.GetControl(kDelayFixedRadio));
+    if (MControl* delay = dlg.GetControl(kDelayId)) {
+        delay->SetEnabled(selected && fixed && fixed->GetCheck());
+    }
+}
+
+} // namespace
+
+void MacroPage::Reload() {
+    Work& work = GetWork();
+    if (work.recorder.IsRecording()) {
+        return;
+    }
+    work.list.SetLanguage(GetCurrentLanguage(), LoadUIText(kTextDefaultMacro));
+    work.list.Rebuild();
+    GetWork().ShowList();
+    GetWork().ShowSelection();
+}
+
+void MacroPage::Work::ShowList() {
+    auto* macros = As<DListBox>(kMacroListId);
+    if (!macros) {
+        return;
+    }
+    macros->DeleteAllItems();
+    for (const MacroItem& item : list.GetItems()) {
+        macros->AddString(item.text, static_cast<std::uint32_t>(item.id), 0);
+    }
+    macros->SetCurSel(list.GetCurSel());
+}
+
+void MacroPage::Work::ShowSteps() {
+    auto* steps = As<CRecordList>(kStepListId);
+    if (!steps) {
+        return;
+    }
+    steps->DeleteAllItems();
+    for (const MacroRecordInfo& step : list.GetSteps()) {
+        steps->AddString(step.desc, step.type, step.value, step.delay_time);
+    }
+    steps->SetCurSel(list.GetStepSel());
+}
+
+// The selected macro's play settings and steps, and the controls that need
+// a selection.
+void MacroPage::Work::ShowSelection() {
+    const MacroPlaySettings& settings = list.GetPlaySettings();
+    if (auto* times = As<MEdit>(kPlayTimesId)) {
+        times->SetEditText(std::to_wstring(settings.play_times));
+    }
+    const unsigned radio = settings.delay_type == kDelayNone    ? kDelayNoneRadio
+                           : settings.delay_type == kDelayFixed ? kDelayFixedRadio
+                                                                : kDelayMeasuredRadio;
+    if (auto* checked = As<CRadioButton>(radio)) {
+        checked->SetCheck(true);
+    }
+    if (auto* delay = As<MEdit>(kDelayId)) {
+        delay->SetEditText(std::to_wstring(
+            settings.delay_type == kDelayFixed ? settings.delay_time : kDefaultFixedDelayMs));
+    }
+    ShowSteps();
+    EnableControls(dlg, list.GetSelectedMacro() > 0, true);
+}
+
+// The delay mode and the fixed delay the radios and edit 228 give.
+std::pair<int, int> MacroPage::Work::ChosenDelay() const {
+    auto checked = [this](unsigned id) {
+        auto* radio = As<CRadioButton>(id);
+        return radio && radio->GetCheck();
+    };
+    if (checked(kDelayFixedRadio)) {
+        auto* delay = As<MEdit>(kDelayId);
+        return {kDelayFixed, delay ? LeadingNumber(delay->GetEditText()) : kDefaultFixedDelayMs};
+    }
+    return {checked(kDelayNoneRadio) ? kDelayNone : kDelayMeasured, kDefaultFixedDelayMs};
+}
+
+// ---- the macro list ----
+
+LRESULT MacroPage::OnMacroList(const ControlEvent& e) {
+    auto* macros = ControlAs<DListBox>(kMacroListId);
+    if (!macros || IsRecording()) {
+        return Handled();
+    }
+    MacroList& list = GetWork().list;
+    switch (e.code) {
+    case DListBox::kNotifyRowDown:
+        list.Select(macros->GetCurSel());
+        GetWork().ShowSelection();
+        break;
+    case DListBox::kNotifyRowRight:
+        GetWork().ShowPasteMenu();
+        break;
+    case ListBoxBase::kNotifyEditDone:
+        GetWork().FinishRename(macros->GetItemText(static_cast<int>(e.lParam)));
+        break;
+    default:
+        break;
+    }
     return Handled();
 }
-LRESULT MacroPage::OnMacroEvent(const ControlEvent&) {
+
+void MacroPage::Work::FinishRename(const std::wstring& text) {
+    const MacroRenameOutcome outcome = list.RenameSelected(text);
+    if (auto* macros = As<DListBox>(kMacroListId); macros && list.GetCurSel() >= 0) {
+        macros->ModifyItemString(list.GetCurSel(),
+                                 list.GetItems()[static_cast<std::size_t>(list.GetCurSel())].text);
+    }
+    if (outcome == MacroRenameOutcome::Blocked || outcome == MacroRenameOutcome::Empty) {
+        const int message =
+            outcome == MacroRenameOutcome::Blocked ? kTextNameBlocked : kTextNameEmpty;
+        ShowMessageBox(LoadUIText(message), dlg.GetSafeHwnd(), LoadUIText(kTextRenameTitle),
+                       kMessageBoxOk);
+    }
+}
+
+void MacroPage::Work::ShowPasteMenu() {
+    if (list.GetCopiedMacro() <= 0) {
+        return;
+    }
+    Platform* platform = Platform::Current();
+    MenuWnd* menu = MenuWnd::New(&dlg);
+    if (!platform || !menu->Create(dlg.GetSafeHwnd(), platform->GetCursorPos(), kMsgPasteMenu)) {
+        menu->CloseWindow();
+        return;
+    }
+    menu->AddMenu(LoadUIText(kTextPaste), kPasteItemId, -1);
+    menu->SetMenuPoint();
+    menu->ShowWindow(SW_SHOW);
+}
+
+void MacroPage::OnPasteCommand(LPARAM item) {
+    if (item != static_cast<LPARAM>(kPasteItemId) || IsRecording()) {
+        return;
+    }
+    if (GetWork().list.Paste()) {
+        GetWork().ShowList();
+    }
+}
+
+LRESULT MacroPage::OnMacroCommand(const ControlEvent& e) {
+    if (e.code != kClick || IsRecording()) {
+        return Handled();
+    }
+    MacroList& list = GetWork().list;
+    switch (e.id) {
+    case kAddId:
+        if (list.Add()) {
+            GetWork().ShowList();
+            GetWork().ShowSelection();
+        }
+        break;
+    case kDeleteId:
+        if (list.GetSelectedMacro() > 0) {
+            list.DeleteSelected();
+            GetWork().ShowList();
+            GetWork().ShowSelection();
+            GetWork().RefreshKeysAfterChange();
+        }
+        break;
+    case kCopyId:
+        if (list.CopySelected()) {
+            GetWork().ShowList();
+        }
+        break;
+    case kRenameId:
+        if (auto* macros = ControlAs<DListBox>(kMacroListId); macros && list.GetCurSel() >= 0) {
+            macros->ShowEdit();
+        }
+        break;
+    case kImportId:
+        GetWork().ImportMacroFile();
+        break;
+    case kExportId:
+        GetWork().ExportMacroFile();
+        break;
+    default:
+        break;
+    }
     return Handled();
 }
-LRESULT MacroPage::OnCaptureKey(const ControlEvent&) {
-    return Handled();
+
+// Deleted macros take their key assignments with them: the key page and the
+// key filter follow.
+void MacroPage::Work::RefreshKeysAfterChange() {
+    dlg.GetState().pages.Get<KeyPage>().Reload();
 }
-LRESULT MacroPage::OnMacroCommand(const ControlEvent&) {
-    return Handled();
+
+// ---- exchange files ----
+
+void MacroPage::Work::ExportMacroFile() {
+    const int id = list.GetSelectedMacro();
+    if (id <= 0) {
+        ShowMessageBox(LoadUIText(kTextNoMacroSelected), dlg.GetSafeHwnd(),
+                       LoadUIText(kTextExportMacroTitle), kMessageBoxOk);
+        return;
+    }
+    Platform* platform = Platform::Current();
+    if (!platform) {
+        return;
+    }
+    FileDialogRequest request;
+    request.save = true;
+    request.title = LoadUIText(kTextExportMacroTitle);
+    request.filters = {{kExportMacroFilter, kExchangeFilePattern}};
+    request.fileName = list.GetItems()[static_cast<std::size_t>(list.GetCurSel())].text + L".xml";
+    const std::wstring path = platform->ShowFileDialog(dlg.GetSafeHwnd(), request);
+    if (path.empty()) {
+        return;
+    }
+    // The path is used as the chooser returned it.
+    if (!ExportMacro(KeyboardDB::Instance(), id, std::filesystem::path(path))) {
+        ShowMessageBox(LoadUIText(kTextExportFailed), dlg.GetSafeHwnd(),
+                       LoadUIText(kTextExportMacroTitle), kMessageBoxOk);
+    }
 }
+
+void MacroPage::Work::ImportMacroFile() {
+    Platform* platform = Platform::Current();
+    if (!platform) {
+        return;
+    }
+    FileDialogRequest request;
+    request.title = LoadUIText(kTextImportMacroTitle);
+    request.filters = {{kImportMacroFilter, kExchangeFilePattern}};
+    const std::wstring chosen = platform->ShowFileDialog(dlg.GetSafeHwnd(), request);
+    std::error_code error;
+    const std::filesystem::path path(chosen);
+    if (chosen.empty() || !std::filesystem::exists(path, error)) {
+        return;
+    }
+    const MacroImportResult result = ImportMacro(KeyboardDB::Instance(), path);
+    if (!result.ok) {
+        // The import is one transaction: nothing of the file was stored.
+        ShowMessageBox(LoadUIText(kTextImportRefused), dlg.GetSafeHwnd(),
+                       LoadUIText(kTextImportMacroTitle), kMessageBoxOk);
+        return;
+    }
+    list.AddImported(result.name, result.macro_id);
+    if (auto* macros = As<DListBox>(kMacroListId)) {
+        macros->AddString(result.name, static_cast<std::uint32_t>(result.macro_id), 0);
+    }
+    if (list.GetCurSel() < 0) {
+        // The first macro of an empty list: the page's controls come alive.
+        list.Select(0);
+        ShowList();
+        ShowSelection();
+    }
+}
+
+// ---- play settings ----
+
 LRESULT MacroPage::OnPlayTimes(const ControlEvent&) {
+    auto* times = ControlAs<MEdit>(kPlayTimesId);
+    if (!times || IsRecording()) {
+        return Handled();
+    }
+    std::wstring text = times->GetEditText();
+    const auto [mode, fixed] = GetWork().ChosenDelay();
+    if (GetWork().list.SavePlaySettings(text, mode, fixed)) {
+        times->SetEditText(text);
+    }
     return Handled();
 }
 
@@ -125,19 +525,131 @@ LRESULT MacroPage::OnDelayRecorded(const ControlEvent&) {
     return Handled();
 }
 
-LRESULT MacroPage::OnRecordStart(const ControlEvent&) {
+// ---- the step list ----
+
+LRESULT MacroPage::OnStepButton(const ControlEvent& e) {
+    auto* steps = ControlAs<CRecordList>(kStepListId);
+    if (e.code != kClick || !steps || IsRecording()) {
+        return Handled();
+    }
+    MacroList& list = GetWork().list;
+    list.SetStepSel(steps->GetCurSel());
+    bool changed = false;
+    switch (e.id) {
+    case kStepUpId:
+        changed = list.MoveStepUp();
+        break;
+    case kStepDownId:
+        changed = list.MoveStepDown();
+        break;
+    case kStepDeleteId:
+        changed = list.DeleteStep();
+        break;
+    default:
+        break;
+    }
+    if (changed) {
+        GetWork().ShowSteps();
+    }
     return Handled();
 }
-LRESULT MacroPage::OnRecordStop(const ControlEvent&) {
+
+LRESULT MacroPage::OnStepList(const ControlEvent& e) {
+    auto* steps = ControlAs<CRecordList>(kStepListId);
+    if (!steps || IsRecording()) {
+        return Handled();
+    }
+    // The list has stored the edited delay in its row already.
+    const int row = static_cast<int>(e.lParam);
+    const std::vector<RecordItem> rows = steps->GetRecordItems();
+    if (row >= 0 && row < static_cast<int>(rows.size())) {
+        GetWork().list.SetStepDelay(row,
+                                    std::to_wstring(rows[static_cast<std::size_t>(row)].delay));
+        GetWork().ShowSteps();
+    }
     return Handled();
 }
-LRESULT MacroPage::OnStepButton(const ControlEvent&) {
+
+LRESULT MacroPage::OnMacroSave(const ControlEvent& e) {
+    if (e.code == kClick && !IsRecording()) {
+        GetWork().list.SaveSteps();
+    }
     return Handled();
 }
-LRESULT MacroPage::OnStepList(const ControlEvent&) {
+
+// ---- recording ----
+
+LRESULT MacroPage::OnRecordStart(const ControlEvent& e) {
+    Work& work = GetWork();
+    const int id = work.list.GetSelectedMacro();
+    if (e.code != kClick || id <= 0 || work.recorder.IsRecording()) {
+        return Handled();
+    }
+    const auto [mode, fixed] = GetWork().ChosenDelay();
+    GetWork().SetRecordingControls(true);
+    work.recorder.SetOnChange(
+        [this](const MacroRecorder::Outcome& outcome) { GetWork().MirrorRecorded(outcome); });
+    work.recorder.Start(work.list.EditSteps(), id, mode, fixed);
     return Handled();
 }
-LRESULT MacroPage::OnMacroSave(const ControlEvent&) {
+
+LRESULT MacroPage::OnRecordStop(const ControlEvent& e) {
+    Work& work = GetWork();
+    if (e.code != kClick || !work.recorder.IsRecording()) {
+        return Handled();
+    }
+    work.recorder.Stop();
+    work.list.SaveSteps();
+    GetWork().SetRecordingControls(false);
+    return Handled();
+}
+
+void MacroPage::Work::SetRecordingControls(bool recording) {
+    if (MControl* record = dlg.GetControl(kRecordId)) {
+        record->SetVisible(!recording);
+    }
+    if (MControl* stop = dlg.GetControl(kStopId)) {
+        stop->SetVisible(recording);
+    }
+    if (MControl* tabs = dlg.GetControl(kTabBarId)) {
+        tabs->SetEnabled(!recording);
+    }
+    EnableControls(dlg, !recording && list.GetSelectedMacro() > 0, !recording);
+}
+
+void MacroPage::Work::MirrorRecorded(const MacroRecorder::Outcome& outcome) {
+    auto* steps = As<CRecordList>(kStepListId);
+    const std::vector<MacroRecordInfo>& recorded = list.GetSteps();
+    if (!steps) {
+        return;
+    }
+    if (outcome.delay_row >= 0 && outcome.delay_row < static_cast<int>(recorded.size())) {
+        // The row before the appended one is the list's last row here.
+        steps->UpdateDelayTime(recorded[static_cast<std::size_t>(outcome.delay_row)].delay_time);
+    }
+    if (outcome.appended && !recorded.empty()) {
+        const MacroRecordInfo& step = recorded.back();
+        steps->AddString(step.desc, step.type, step.value, step.delay_time);
+    }
+}
+
+bool MacroPage::OnWindowKey(UINT msg, WPARAM virtualKey) {
+    if (!IsRecording()) {
+        return false;
+    }
+    MacroKeyEvent event;
+    if (MacroKeyEventFromWindow(static_cast<int>(msg), static_cast<int>(virtualKey), event)) {
+        m_work->recorder.OnMacroKey(event);
+    }
+    // Every key of the window is swallowed while recording.
+    return true;
+}
+
+// The single-step editor's controls have no action of their own.
+LRESULT MacroPage::OnMacroEvent(const ControlEvent&) {
+    return Handled();
+}
+LRESULT MacroPage::OnCaptureKey(const ControlEvent&) {
     return Handled();
 }
 
