@@ -7,6 +7,7 @@
 // After the window's headers: the input event codes define names the
 // keyboard view's header uses.
 #include "app/base/AppPaths.h"
+#include "app/keys/KeyAssignments.h"
 #include "app/softkeys/EvdevCodes.h"
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SoftKeyServices.h"
@@ -167,6 +168,30 @@ TEST_F(KeyPageTest, AssignedKeysComeOutOfTheVirtualDeviceForTheShownProfile) {
         }
         EXPECT_EQ(Press(kKeyA, step.out.size()), step.out) << step.what;
     }
+}
+
+TEST_F(KeyPageTest, AMacroKeyPlaysItsStepsThroughTheTaskRunner) {
+    constexpr int kPress = 2;
+    constexpr int kRelease = 3;
+    KeyboardDB& db = KeyboardDB::Instance();
+    MacroInfo header;
+    header.name = L"zz";
+    header.play_times = 2;
+    const int macro = db.AddMacroFull(header);
+    ASSERT_GT(macro, 0);
+    for (const auto& [type, index] : {std::pair{kPress, 0}, {kRelease, 1}}) {
+        MacroRecordInfo record;
+        record.macro_id = macro;
+        record.type = type;
+        record.record_index = index;
+        record.value = 'Z'; // virtual-key code
+        ASSERT_GT(db.AddMacroRecord(record), 0);
+    }
+    ASSERT_EQ(AssignKey(db, dlg->GetState().keyProfile, 0, kKeyA, MacroAssignment(macro, L"zz")),
+              AssignOutcome::Stored);
+    ASSERT_TRUE(Page().SelectProfile(0)); // re-arms the filter
+    const int z = EvdevFromUsage(29);     // usage of Z
+    EXPECT_EQ(Press(kKeyA, 2), (std::vector<int>{z, z}));
 }
 
 } // namespace
