@@ -6,6 +6,7 @@
 // material). Every step waits for the condition it expects, never for a
 // fixed time, so a loaded machine only makes the tests slower. Exits 77
 // (skipped) without Xvfb, xdotool or the PNG to PPM converter.
+#include "tools/testing/Processes.h"
 #include "tools/testing/TestEnvironment.h"
 #include "tools/testing/XServer.h"
 
@@ -19,18 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -71,54 +66,9 @@ constexpr Area kTitleArea{200, 15, 220, 30};
 constexpr Area kModeIcon{kWindowWidth - 200, 17, 26, 26};
 constexpr Area kDeviceRow{410, 318, 472, 38};
 
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// The exit code, or nullopt when the process still runs after `wait`.
-std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds wait) {
-    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd >= 0) {
-        pollfd p{pidfd, POLLIN, 0};
-        int ready = poll(&p, 1, static_cast<int>(wait.count()));
-        close(pidfd);
-        if (ready <= 0)
-            return std::nullopt;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return std::nullopt;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // What a tool printed; empty when it failed.
 std::string Output(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    pid_t pid = Spawn(args, fds[1]);
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (pid < 0 || WaitExit(pid, kPatience) != 0)
-        return {};
-    return text;
+    return QuillonTesting::ProgramOutput(args, kPatience);
 }
 
 // Looks at `condition` until it holds or the patience runs out.
@@ -215,7 +165,7 @@ protected:
     // window to be mapped and painted.
     pid_t Start(const std::string& mode = "wired") {
         env.Set("QUILLON_SIMULATE", mode);
-        pid_t pid = Spawn({program});
+        pid_t pid = QuillonTesting::SpawnProcess({program});
         if (pid > 0)
             started.push_back(pid);
         return pid;
@@ -231,7 +181,7 @@ protected:
         return origin.x >= 0 && WaitFor([&] { return Grab(kDeviceRow).HasContent(); });
     }
     void Ended(pid_t pid, int code) {
-        EXPECT_EQ(WaitExit(pid, kPatience), code);
+        EXPECT_EQ(QuillonTesting::WaitProcessExit(pid, kPatience), code);
         std::erase(started, pid);
     }
     // The visible window of the process named exactly `name`, or empty.
