@@ -10,13 +10,17 @@
 #include "app/keys/ExchangeFiles.h"
 #include "app/keys/MacroList.h"
 #include "app/keys/MacroRecorder.h"
+#include "app/softkeys/KeyFilter.h"
+#include "app/softkeys/SoftKeyServices.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/DefaultNames.h"
+#include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWindowState.h"
+#include "app/ui/MainWorkers.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
@@ -26,6 +30,7 @@
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/Platform.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -122,6 +127,12 @@ constexpr EditSetup kEdits[] = {
     {kDelayId, true, 4, L"10"},
 };
 
+std::int64_t MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 int LeadingNumber(const std::wstring& text) {
     int value = 0;
     for (wchar_t c : text) {
@@ -153,11 +164,52 @@ struct MacroPage::Work {
     void ImportMacroFile();
     void SetRecordingControls(bool recording);
     void MirrorRecorded(const MacroRecorder::Outcome& outcome);
+    void ReArmKeyFilter();
+    KeyFilter* GetKeyFilter() const;
+    bool StartFilterRecording();
 
     KeyboardDlg& dlg;
     MacroList list{KeyboardDB::Instance()};
     MacroRecorder recorder;
+    // The key filter hands the keyboard's keys to the recorder.
+    bool filterRecording = false;
 };
+
+KeyFilter* MacroPage::Work::GetKeyFilter() const {
+    MainWorkers* workers = dlg.GetState().workers.get();
+    return workers && workers->softKeyServices ? workers->softKeyServices->filter.get() : nullptr;
+}
+
+// Edited macros and their steps reach the keys that play them.
+void MacroPage::Work::ReArmKeyFilter() {
+    MainWindowState& state = dlg.GetState();
+    if (state.workers) {
+        ReloadKeyFilter(*state.workers, state.keyProfile, 0);
+    }
+}
+
+// Every key of the keyboard goes to the recorder and nowhere else; the
+// filter's thread hands each one to the window thread. False when the
+// filter cannot record (the window's keys are recorded then).
+bool MacroPage::Work::StartFilterRecording() {
+    KeyFilter* filter = GetKeyFilter();
+    if (!filter) {
+        return false;
+    }
+    KeyboardDlg* window = &dlg;
+    return filter->SetRecorder([this, window](const RecordedKey& key) {
+        // Stamped as it arrives: the event's own time may be on another clock
+        // than the window's keys.
+        const std::int64_t nowMs = MonotonicMs();
+        window->PostToUi([this, key, nowMs] {
+            MacroKeyEvent event;
+            if (filterRecording &&
+                MacroKeyEventFromEvdev(key.evdev_code, key.pressed ? 1 : 0, event)) {
+                MirrorRecorded(recorder.Record(event, nowMs));
+            }
+        });
+    });
+}
 
 MacroPage::MacroPage(KeyboardDlg& dlg) : PageBase(dlg) {}
 
@@ -432,6 +484,7 @@ LRESULT MacroPage::OnMacroCommand(const ControlEvent& e) {
 // key filter follow.
 void MacroPage::Work::RefreshKeysAfterChange() {
     dlg.GetState().pages.Get<KeyPage>().Reload();
+    ReArmKeyFilter();
 }
 
 // ---- exchange files ----
@@ -507,6 +560,7 @@ LRESULT MacroPage::OnPlayTimes(const ControlEvent&) {
     const auto [mode, fixed] = GetWork().ChosenDelay();
     if (GetWork().list.SavePlaySettings(text, mode, fixed)) {
         times->SetEditText(text);
+        GetWork().ReArmKeyFilter();
     }
     return Handled();
 }
@@ -550,6 +604,7 @@ LRESULT MacroPage::OnStepButton(const ControlEvent& e) {
     }
     if (changed) {
         GetWork().ShowSteps();
+        GetWork().ReArmKeyFilter();
     }
     return Handled();
 }
@@ -566,6 +621,7 @@ LRESULT MacroPage::OnStepList(const ControlEvent& e) {
         GetWork().list.SetStepDelay(row,
                                     std::to_wstring(rows[static_cast<std::size_t>(row)].delay));
         GetWork().ShowSteps();
+        GetWork().ReArmKeyFilter();
     }
     return Handled();
 }
@@ -573,6 +629,7 @@ LRESULT MacroPage::OnStepList(const ControlEvent& e) {
 LRESULT MacroPage::OnMacroSave(const ControlEvent& e) {
     if (e.code == kClick && !IsRecording()) {
         GetWork().list.SaveSteps();
+        GetWork().ReArmKeyFilter();
     }
     return Handled();
 }
@@ -590,6 +647,7 @@ LRESULT MacroPage::OnRecordStart(const ControlEvent& e) {
     work.recorder.SetOnChange(
         [this](const MacroRecorder::Outcome& outcome) { GetWork().MirrorRecorded(outcome); });
     work.recorder.Start(work.list.EditSteps(), id, mode, fixed);
+    work.filterRecording = work.StartFilterRecording();
     return Handled();
 }
 
@@ -598,8 +656,15 @@ LRESULT MacroPage::OnRecordStop(const ControlEvent& e) {
     if (e.code != kClick || !work.recorder.IsRecording()) {
         return Handled();
     }
+    if (work.filterRecording) {
+        if (KeyFilter* filter = work.GetKeyFilter()) {
+            filter->SetRecorder({});
+        }
+        work.filterRecording = false;
+    }
     work.recorder.Stop();
     work.list.SaveSteps();
+    work.ReArmKeyFilter();
     GetWork().SetRecordingControls(false);
     return Handled();
 }
@@ -637,9 +702,12 @@ bool MacroPage::OnWindowKey(UINT msg, WPARAM virtualKey) {
     if (!IsRecording()) {
         return false;
     }
+    // Keys typed into the window itself (also synthetic ones, which never
+    // pass the key filter) are recorded on the filter's monotonic time
+    // scale, so both sources can feed one recording.
     MacroKeyEvent event;
     if (MacroKeyEventFromWindow(static_cast<int>(msg), static_cast<int>(virtualKey), event)) {
-        m_work->recorder.OnMacroKey(event);
+        m_work->MirrorRecorded(m_work->recorder.Record(event, MonotonicMs()));
     }
     // Every key of the window is swallowed while recording.
     return true;
