@@ -47,18 +47,7 @@ protected:
         ASSERT_TRUE(EnsureDirectory(GetDataFolder()));
         ASSERT_TRUE(EnsureDirectory(GetDatabaseFolder()));
         StartWindow("wired");
-        ASSERT_TRUE(WaitFor([&] { return TitleOf(Control(55)) == LoadUIText(kTextConnected); }));
-    }
-    template <typename Done> bool WaitFor(Done done) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+        ASSERT_TRUE(PumpUntil([&] { return TitleOf(Control(55)) == LoadUIText(kTextConnected); }));
     }
     void Send(const std::string& lines) {
         const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
@@ -94,7 +83,7 @@ protected:
             }
             return markerSeen && down.size() >= expected;
         };
-        EXPECT_TRUE(WaitFor(collect)) << "the marker key or the expected keys never came out";
+        EXPECT_TRUE(PumpUntil(collect)) << "the marker key or the expected keys never came out";
         const auto settle = std::chrono::steady_clock::now() + 100ms;
         while (std::chrono::steady_clock::now() < settle) {
             std::this_thread::sleep_for(5ms);

@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace Quillon::Testing {
 
@@ -82,6 +84,18 @@ protected:
         headless->Pump([this](const VellumUI::Msg& m) { return dlg->PreTranslateMessage(m); });
     }
     VellumUI::MControl* Control(unsigned id) const { return dlg->GetControl(id); }
+    // Pumps the window until `done` holds; false after ten seconds.
+    template <typename Done> bool PumpUntil(Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
 
     QuillonTesting::TempHome home;
     QuillonTesting::ScopedEnv env;
