@@ -28,8 +28,12 @@ void LightWorkers::PostTask(int code) {
     m_held.push_back(code);
 }
 
+// The runner keeps a task queued while it runs, also after it has read the
+// light record: a front task alone may already be past that read, so a new
+// setting then needs a write of its own. Only a task waiting behind it is
+// sure to read the newest record.
 bool LightWorkers::IsTaskQueueEmpty() const {
-    return m_held.empty() && m_workers.runner.GetPendingTasks().empty();
+    return m_held.empty() && m_workers.runner.GetPendingTasks().size() <= 1;
 }
 
 int LightWorkers::GetConnectionMode() const {
