@@ -13,8 +13,13 @@
 #include "toolkit/device/CRecordList.h"
 #include "toolkit/device/DListBox.h"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Quillon::Testing {
 namespace {
@@ -356,6 +361,59 @@ TEST_F(MacroPageTest, ExportWithoutASelectionSaysSoAndAsksForNoFile) {
     ASSERT_EQ(List().GetItemCount(), 0);
     EXPECT_TRUE(ShowsMessageBox([&] { Click(221); }));
     EXPECT_TRUE(headless->FileDialogRequests().empty());
+}
+
+// With the simulated keyboard attached, its keys reach the recorder through
+// the key filter's record-everything mode.
+class MacroFilterTest : public MacroPageTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(GetDataFolder()) / "db");
+        pipe = scratch.Path() / "control";
+        env.Set("QUILLON_SIM_CONTROL", pipe.string());
+        StartWindow("wired");
+        ASSERT_TRUE(WaitFor([&] { return TitleOf(Control(55)) == LoadUIText(kTextConnected); }));
+        dlg->OnMessage(49, kNotifyTabSelect, 2, 0);
+    }
+    template <typename Done> bool WaitFor(Done done) {
+        using namespace std::chrono_literals;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+    void Send(const std::string& lines) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0) << "no control pipe";
+        ASSERT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        ::close(fd);
+    }
+
+    static constexpr int kTextConnected = 60;
+    QuillonTesting::TempDir scratch;
+    std::filesystem::path pipe;
+};
+
+TEST_F(MacroFilterTest, KeyboardKeysAreRecordedThroughTheKeyFilter) {
+    Click(217);
+    ASSERT_EQ(Macros().size(), 1u);
+    const int id = Macros()[0].macro_id;
+    Click(226); // no delays: the rows keep 0
+    dynamic_cast<VellumUI::CRadioButton*>(Control(226))->SetCheck(true);
+    Click(230);
+    // Left Shift (usage 225) and A (usage 4) of the simulated keyboard.
+    Send("key 225 down\nkey 4 down\nkey 4 up\nkey 225 up\n");
+    const std::vector<Step> expected{
+        {L"Shift", 2, 160, 0}, {L"A", 2, 'A', 0}, {L"A", 3, 'A', 0}, {L"Shift", 3, 160, 0}};
+    EXPECT_TRUE(WaitFor([&] { return ShownSteps().size() >= expected.size(); }));
+    Click(231);
+    EXPECT_EQ(StoredSteps(id), expected);
 }
 
 } // namespace
