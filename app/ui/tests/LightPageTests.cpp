@@ -89,6 +89,18 @@ protected:
     std::filesystem::path log;
 };
 
+// The music level effect cannot be streamed without the cable: the list
+// leaves it out in the wireless modes.
+TEST_F(LightPageTest, MusicOnlyEffectIsListedOnlyOnCable) {
+    constexpr std::uint32_t kMusicLevel = 8;
+    EXPECT_GE(List().FindItemData(kMusicLevel), 0);
+    StopWindow();
+    StartWindow("wireless");
+    ASSERT_TRUE(WaitFor([&] { return List().GetItemCount() > 0; }));
+    EXPECT_LT(List().FindItemData(kMusicLevel), 0);
+    EXPECT_GE(List().FindItemData(kBreathing), 0);
+}
+
 // Report bytes: 07 F7, mode - 1, colour index, direction, speed - 1,
 // brightness - 1, option; the single colour effect carries red and green in
 // place of direction and speed and blue last.
