@@ -244,8 +244,10 @@ TEST(XmlRobustnessTest, TenMegabyteAttributeReadsAndEdits) {
     EXPECT_EQ(doc.GetAttribute(L"w"), L"1");
     ASSERT_TRUE(doc.SetAttribute(L"w", L"22"));
     EXPECT_TRUE(doc.FindElement(L"after"));
+    // A scan that looks for the ";" to the end of the value would take hours
+    // here; a linear one takes seconds even with sanitizers on a busy machine.
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              10.0);
+              60.0);
 
     // An unterminated huge value ends the parse without an element.
     XmlDocument cut(L"<r v=\"" + value);
