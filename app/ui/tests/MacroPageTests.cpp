@@ -256,8 +256,11 @@ TEST_F(MacroPageTest, AddCopyRenameAndDeleteThroughTheList) {
 
     Click(219);
     Click(219);
-    EXPECT_EQ(ListTexts(),
-              (std::vector<std::wstring>{L"Jump", L"Macro 2", L"Jump - 1", L"Jump - 2"}));
+    // The list menu's paste repeats the copy; another item id does nothing.
+    dlg->OnWindowMessage(KeyboardDlg::kMsgMacroPaste, 0, 611);
+    dlg->OnWindowMessage(KeyboardDlg::kMsgMacroPaste, 0, 610);
+    EXPECT_EQ(ListTexts(), (std::vector<std::wstring>{L"Jump", L"Macro 2", L"Jump - 1", L"Jump - 2",
+                                                      L"Jump - 3"}));
     for (const MacroInfo& macro : Macros()) {
         if (macro.name.starts_with(L"Jump - ")) {
             EXPECT_EQ(StoredSteps(macro.macro_id), StoredSteps(id)) << macro.name;
@@ -282,7 +285,8 @@ TEST_F(MacroPageTest, AddCopyRenameAndDeleteThroughTheList) {
     Click(218);
     MacroInfo gone;
     EXPECT_FALSE(Db().GetMacro(id, gone));
-    EXPECT_EQ(ListTexts(), (std::vector<std::wstring>{L"Macro 2", L"Jump - 1", L"Jump - 2"}));
+    EXPECT_EQ(ListTexts(),
+              (std::vector<std::wstring>{L"Macro 2", L"Jump - 1", L"Jump - 2", L"Jump - 3"}));
     for (int profile : {1, second}) {
         std::vector<KeyMacroInfo> keys;
         Db().GetKeyAssignments(profile, 0, keys);
