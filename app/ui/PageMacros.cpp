@@ -277,8 +277,18 @@ void MacroPage::RefreshTexts() {
             mode->SetItemText(index, LoadUIText(kPlayModeTexts[index]));
         }
     }
-    if (m_work) {
-        m_work->list.SetLanguage(GetCurrentLanguage(), LoadUIText(kTextDefaultMacro));
+    if (m_work && !m_work->recorder.IsRecording()) {
+        // The list's data takes the new display names too, so a later
+        // change does not bring the old ones back.
+        Work& work = *m_work;
+        work.list.SetLanguage(GetCurrentLanguage(), LoadUIText(kTextDefaultMacro));
+        const int selected = work.list.GetCurSel();
+        work.list.Rebuild();
+        if (selected > 0) {
+            work.list.Select(selected);
+        }
+        work.ShowList();
+        work.ShowSelection();
     }
 }
 

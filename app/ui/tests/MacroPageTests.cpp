@@ -296,6 +296,21 @@ TEST_F(MacroPageTest, AddCopyRenameAndDeleteThroughTheList) {
     }
 }
 
+TEST_F(MacroPageTest, DefaultNamesFollowTheLanguageAcrossLaterChanges) {
+    Click(217);
+    SetCurrentLanguage(kLanguageChinese);
+    dlg->RefreshUIText();
+    const std::wstring shown = LoadUIText(331) + L" 1";
+    ASSERT_NE(shown, L"Macro 1");
+    EXPECT_EQ(ListTexts(), std::vector<std::wstring>{shown});
+    // Adding another macro keeps the first one's shown name; the stored name
+    // stays as it was.
+    Click(217);
+    EXPECT_EQ(List().GetItemText(0), shown);
+    EXPECT_EQ(Macros()[0].name, L"Macro 1");
+    SetCurrentLanguage(kLanguageEnglish);
+}
+
 TEST_F(MacroPageTest, ExportThenImportGivesAnEqualMacroUnderANewId) {
     Click(217);
     const int id = Macros()[0].macro_id;
