@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
