@@ -142,14 +142,17 @@ void ControlTimers::ClearTicks() {
     m_tickControls.clear();
 }
 
-void ControlTimers::Tick() {
+bool ControlTimers::Tick() {
     std::lock_guard guard(m_tickLock);
+    bool ran = false;
     for (size_t i = 0; i < m_tickControls.size(); ++i) {
         MControl* c = m_tickControls[i];
         if (c->IsRunTimer() && c->IsVisible() && c->IsParentVisible()) {
             c->OnTimer();
+            ran = true;
         }
     }
+    return ran;
 }
 
 } // namespace VellumUI

@@ -38,8 +38,8 @@ public:
     void RemoveTicks(const std::vector<MControl*>& tree);
     void ClearTicks();
     // Calls OnTimer of every registered control that runs its timer and is
-    // shown with all its ancestors.
-    void Tick();
+    // shown with all its ancestors; false when there was none.
+    bool Tick();
 
 private:
     struct Entry {

@@ -390,11 +390,22 @@ void MControl::SetVisible(bool visible) {
     SetVisible(visible, true);
 }
 
+void MControl::SetRunTimer(bool on) {
+    m_runTimer = on;
+    if (on && m_manager) {
+        m_manager->WakeTicks();
+    }
+}
+
 void MControl::SetVisible(bool visible, bool repaint) {
     if (visible == m_visible) {
         return;
     }
     SetControlVisible(visible);
+    // A control shown again, or one inside it, may have an animation to run.
+    if (visible && m_manager) {
+        m_manager->WakeTicks();
+    }
     if (repaint && m_parent) {
         m_parent->OnControlUpdate(m_rect, true, this);
     }

@@ -152,7 +152,9 @@ public:
         m_hotKeyModifiers = modifiers;
     }
     bool GetUpdate() const { return m_clean; }
-    void SetRunTimer(bool on) { m_runTimer = on; }
+    // Whether the window's tick reaches OnTimer; turning it on wakes a
+    // resting tick.
+    void SetRunTimer(bool on);
     bool IsRunTimer() const { return m_runTimer; }
     void SetRunning(bool on) { m_running = on; }
     bool IsRunning() const { return m_running; }

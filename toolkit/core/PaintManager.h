@@ -160,6 +160,9 @@ public:
     bool KillMTimer(unsigned id) { return RKTimer::KillMTimer(id); }
     void KillMTimer() { RKTimer::KillMTimer(); }
     void AddMTimer(MControl* control);
+    // Starts the tick again after it went to rest for want of a running,
+    // shown control. Any thread.
+    void WakeTicks();
 
     // Overlay message and progress.
     void SetMessage(const std::wstring& text, const Rect& rect, int level);

@@ -59,9 +59,19 @@ void PaintManager::AddMTimer(MControl* control) {
 }
 
 void PaintManager::OnMTimer(unsigned id) {
-    if (id == m_tickId) {
-        m_timers.Tick();
+    if (id != m_tickId) {
+        return;
     }
+    // A tick with no running, shown control puts the tick to rest until a
+    // control starts its timer or something is shown (WakeTicks).
+    const unsigned wakeCount = GetWakeCount();
+    if (!m_timers.Tick()) {
+        RestMTimer(id, wakeCount);
+    }
+}
+
+void PaintManager::WakeTicks() {
+    WakeMTimers();
 }
 
 // Overlay.

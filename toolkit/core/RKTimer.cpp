@@ -53,15 +53,59 @@ bool RKTimer::HasMTimer() const {
     return !m_entries.empty();
 }
 
+void RKTimer::WakeMTimers() {
+    std::lock_guard guard(m_lock);
+    ++m_wakeCount;
+    const auto now = std::chrono::steady_clock::now();
+    bool woke = false;
+    for (Entry& e : m_entries) {
+        if (e.resting) {
+            e.resting = false;
+            e.due = now + e.interval;
+            woke = true;
+        }
+    }
+    if (woke) {
+        m_changed.notify_all();
+    }
+}
+
+bool RKTimer::IsMTimerResting(unsigned id) const {
+    std::lock_guard guard(m_lock);
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [id](const Entry& e) { return e.id == id && e.resting; });
+}
+
+unsigned RKTimer::GetWakeCount() const {
+    std::lock_guard guard(m_lock);
+    return m_wakeCount;
+}
+
+void RKTimer::RestMTimer(unsigned id, unsigned wakeCount) {
+    std::lock_guard guard(m_lock);
+    if (wakeCount != m_wakeCount) {
+        return;
+    }
+    for (Entry& e : m_entries) {
+        if (e.id == id) {
+            e.resting = true;
+        }
+    }
+}
+
 void RKTimer::Run() {
     std::unique_lock guard(m_lock);
     while (!m_stop) {
-        if (m_entries.empty()) {
+        auto next = m_entries.end();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (!it->resting && (next == m_entries.end() || it->due < next->due)) {
+                next = it;
+            }
+        }
+        if (next == m_entries.end()) {
             m_changed.wait(guard);
             continue;
         }
-        auto next = std::min_element(m_entries.begin(), m_entries.end(),
-                                     [](const Entry& a, const Entry& b) { return a.due < b.due; });
         const auto due = next->due;
         if (std::chrono::steady_clock::now() < due) {
             m_changed.wait_until(guard, due);

@@ -1,8 +1,11 @@
 // A periodic high-resolution tick for animations, on its own thread. Each
 // window's paint manager owns one; OnMTimer runs on the tick thread. The
 // thread sleeps on the steady clock until the next tick is due (no polling),
-// or on its condition while no timer runs; it is started with the first
-// timer and joined by KillMTimer() or when the object is destroyed.
+// or on its condition while no timer runs or every timer rests; it is
+// started with the first timer and joined by KillMTimer() or when the object
+// is destroyed. A tick that finds nothing to animate puts its timer to rest
+// (RestMTimer), and WakeMTimers starts it again when something may animate,
+// so an idle window costs no wake-ups.
 //
 // Threads: SetMTimer/KillMTimer from the owner's UI thread (or any thread
 // other than the tick thread itself, which would wait for itself).
@@ -31,6 +34,11 @@ public:
     // Stops every timer and ends the thread.
     void KillMTimer();
     bool HasMTimer() const;
+    // Starts every resting timer again, its next tick one interval from now.
+    // Any thread, including the tick thread.
+    void WakeMTimers();
+    // Whether timer `id` rests (see RestMTimer).
+    bool IsMTimerResting(unsigned id) const;
 
 protected:
     // A tick of timer `id`, on the tick thread.
@@ -38,6 +46,13 @@ protected:
     // Derived classes call this first in their destructor, so that no tick
     // reaches a half-destroyed object.
     void StopTicks() { KillMTimer(); }
+    // The count of WakeMTimers calls so far. A tick reads it before it looks
+    // for work and hands it to RestMTimer, so a wake-up that comes in between
+    // is not lost.
+    unsigned GetWakeCount() const;
+    // Puts timer `id` to rest unless WakeMTimers ran since `wakeCount` was
+    // read. Any thread.
+    void RestMTimer(unsigned id, unsigned wakeCount);
 
 private:
     struct Entry {
@@ -45,6 +60,7 @@ private:
         std::string name;
         std::chrono::milliseconds interval;
         std::chrono::steady_clock::time_point due;
+        bool resting = false;
     };
     void Run();
 
@@ -54,6 +70,7 @@ private:
     std::thread m_thread;
     bool m_stop = false;
     unsigned m_nextId = 1;
+    unsigned m_wakeCount = 0;
 };
 
 } // namespace VellumUI

@@ -270,6 +270,42 @@ TEST_F(PaintTest, TickReachesOnlyControlsWhoseAncestorsAreVisible) {
     dialog->KillMTimer();
 }
 
+// With nothing to animate the tick rests instead of waking the thread every
+// interval; a control that starts its timer, or a page shown again with a
+// running control inside, starts it again at once.
+TEST_F(PaintTest, TheTickRestsWhileNothingAnimatesAndWakesForARunningShownControl) {
+    auto* page =
+        static_cast<MPanel*>(dialog->CreateControl(L"TestPage", 100, {0, 0, 200, 200}, L"", 1, 1));
+    auto* block =
+        static_cast<TestBlock*>(page->CreateControl(L"TestBlock", 101, {0, 0, 20, 20}, L"", 1, 1));
+    block->AddMTimer();
+    const unsigned tick = dialog->SetMTimer(2);
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    PaintManager& manager = dialog->GetManager();
+    EXPECT_TRUE(until([&] { return manager.IsMTimerResting(tick); }));
+
+    block->SetRunTimer(true);
+    EXPECT_FALSE(manager.IsMTimerResting(tick));
+    EXPECT_TRUE(until([&] { return block->timerTicks >= 3; }));
+
+    page->SetVisible(false, false);
+    EXPECT_TRUE(until([&] { return manager.IsMTimerResting(tick); }));
+    const int hidden = block->timerTicks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(block->timerTicks, hidden);
+
+    page->SetVisible(true, false);
+    EXPECT_TRUE(until([&] { return block->timerTicks >= hidden + 3; }));
+    block->SetRunTimer(false);
+    EXPECT_TRUE(until([&] { return manager.IsMTimerResting(tick); }));
+    dialog->KillMTimer();
+}
+
 // Another thread (a tick, a worker) asks for a repaint while the window
 // is routing input to the controls: the request must not wait for the
 // routing to end, and the controls above are still redrawn with it.
