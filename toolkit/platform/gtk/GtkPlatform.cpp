@@ -11,6 +11,11 @@
 namespace VellumUI {
 
 std::unique_ptr<Platform> GtkPlatform::Create() {
+    // Every window shows a picture the toolkit drew with Cairo in memory, so
+    // GTK's OpenGL support is never used; left on, its probe at start-up
+    // loads a GL driver (Mesa's software one on a plain X server costs some
+    // 50 MB). A GDK_GL the user set is kept.
+    g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) {
         return nullptr;
     }
