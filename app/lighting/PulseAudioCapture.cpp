@@ -191,11 +191,11 @@ std::size_t PulseStream::MaxBufferedBytes() const {
 }
 
 bool PulseStream::Connect(pa_context* context) {
-    pa_sample_spec spec{};
-    spec.format = m_format == SampleFormat::Int16 ? PA_SAMPLE_S16NE : PA_SAMPLE_FLOAT32NE;
-    spec.rate = kRate;
-    spec.channels = kChannels;
-    m_stream = pa_stream_new(context, "music", &spec, nullptr);
+    pa_sample_spec sampleSpec{};
+    sampleSpec.format = m_format == SampleFormat::Int16 ? PA_SAMPLE_S16NE : PA_SAMPLE_FLOAT32NE;
+    sampleSpec.rate = kRate;
+    sampleSpec.channels = kChannels;
+    m_stream = pa_stream_new(context, "music", &sampleSpec, nullptr);
     if (m_stream == nullptr) {
         return false;
     }
@@ -203,7 +203,7 @@ bool PulseStream::Connect(pa_context* context) {
     pa_stream_set_state_callback(m_stream, &PulseStream::OnState, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &sampleSpec));
     if (pa_stream_connect_record(m_stream, kMonitorSource, &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
         Disconnect();
         return false;

@@ -102,18 +102,18 @@ public:
 
     // Plays `seconds` of a sine into `sink` (blocks while it plays).
     bool PlayTone(const char* sink, double amplitude, double seconds) const {
-        pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
+        pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 48000, 2};
         int error = 0;
         pa_simple* player = pa_simple_new(Server().c_str(), "tone", PA_STREAM_PLAYBACK, sink,
-                                          "tone", &spec, nullptr, nullptr, &error);
+                                          "tone", &sampleSpec, nullptr, nullptr, &error);
         if (player == nullptr) {
             return false;
         }
-        const int frames = static_cast<int>(seconds * spec.rate);
+        const int frames = static_cast<int>(seconds * sampleSpec.rate);
         std::vector<std::int16_t> samples;
         for (int i = 0; i < frames; ++i) {
             const double value =
-                amplitude * std::sin(2.0 * std::numbers::pi * 440.0 * i / spec.rate);
+                amplitude * std::sin(2.0 * std::numbers::pi * 440.0 * i / sampleSpec.rate);
             const auto sample = static_cast<std::int16_t>(std::lround(value * 32767.0));
             samples.push_back(sample);
             samples.push_back(sample);
