@@ -66,6 +66,11 @@ void KeyPage::Build() {
     if (auto* view = ControlAs<KeyboardCtrl>(kKeyViewId)) {
         view->SetKeyboardCtrlMode(kKeyViewMode);
     }
+    // The picker is empty when made; its table of keys and functions is
+    // filled once here, its descriptions by RefreshTexts.
+    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+        picker->InitItemInfo();
+    }
     RefreshTexts();
 }
 

@@ -14,6 +14,7 @@
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/MainWorkers.h"
 #include "toolkit/device/DListBox.h"
+#include "toolkit/device/KeyFuncControl.h"
 
 #include <algorithm>
 #include <chrono>
@@ -124,6 +125,16 @@ TEST_F(KeyPageTest, ProfilesAreAddedRenamedAndDeletedInTheListAndTheDatabase) {
     ASSERT_TRUE(Page().DeleteSelectedProfile());
     EXPECT_EQ(ListTexts(), first);
     EXPECT_NE(dlg->GetState().keyProfile, added);
+}
+
+TEST_F(KeyPageTest, ThePickerShowsItsKeysAndFunctions) {
+    auto* picker = dynamic_cast<VellumUI::KeyFuncControl*>(Control(69));
+    ASSERT_NE(picker, nullptr);
+    const auto items = picker->GetItems();
+    ASSERT_EQ(items.size(), 122u);
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](const auto& item) { return item.IsFunction(); }),
+              VellumUI::KeyFuncControl::kFunctionCount);
 }
 
 TEST_F(KeyPageTest, AssignedKeysComeOutOfTheVirtualDeviceForTheShownProfile) {
