@@ -14,17 +14,17 @@ namespace {
 // Every slider of the window uses the one thumb.
 constexpr const wchar_t* kSliderThumb = L"img_thumb.png";
 
-void ApplySkin(MControl& control, const ControlSpec& spec) {
-    if (!spec.skin) {
+void ApplySkin(MControl& control, const ControlSpec& row) {
+    if (!row.skin) {
         return;
     }
     // A list's skin is the picture of its in-place editor.
     if (auto* list = dynamic_cast<DListBox*>(&control)) {
-        list->SetEditImage(spec.skin, spec.frames);
+        list->SetEditImage(row.skin, row.frames);
         return;
     }
     if (auto* font = dynamic_cast<MControlFont*>(&control)) {
-        font->SetImage(spec.skin, spec.frames);
+        font->SetImage(row.skin, row.frames);
     }
     if (auto* slider = dynamic_cast<MSlider*>(&control)) {
         slider->SetThumbImage(kSliderThumb);
@@ -33,32 +33,32 @@ void ApplySkin(MControl& control, const ControlSpec& spec) {
 
 } // namespace
 
-void ApplyKindSettings(MControl& control, const ControlSpec& spec) {
-    ApplySkin(control, spec);
+void ApplyKindSettings(MControl& control, const ControlSpec& row) {
+    ApplySkin(control, row);
     if (auto* area = dynamic_cast<CArea*>(&control)) {
-        if (spec.colour != kNoColour) {
-            area->SetTransparent(spec.transparency, spec.transparency, spec.colour);
+        if (row.colour != kNoColour) {
+            area->SetTransparent(row.transparency, row.transparency, row.colour);
         }
         return;
     }
     if (auto* colour = dynamic_cast<CColorButton*>(&control)) {
-        if (spec.colour != kNoColour) {
-            colour->SetColor(spec.colour);
+        if (row.colour != kNoColour) {
+            colour->SetColor(row.colour);
         }
-        if (spec.group) {
-            colour->SetGroupName(spec.group);
+        if (row.group) {
+            colour->SetGroupName(row.group);
         }
         return;
     }
     if (auto* radio = dynamic_cast<CRadioButton*>(&control)) {
-        if (spec.group) {
-            radio->SetGroupName(spec.group);
+        if (row.group) {
+            radio->SetGroupName(row.group);
         }
         return;
     }
     // Anything else with a colour takes it as its text colour (ARGB).
-    if (auto* font = dynamic_cast<MControlFont*>(&control); font && spec.colour != kNoColour) {
-        font->SetTextColor(spec.colour);
+    if (auto* font = dynamic_cast<MControlFont*>(&control); font && row.colour != kNoColour) {
+        font->SetTextColor(row.colour);
     }
 }
 

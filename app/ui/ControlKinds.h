@@ -12,6 +12,6 @@ class MControl;
 
 namespace Quillon {
 
-void ApplyKindSettings(VellumUI::MControl& control, const ControlSpec& spec);
+void ApplyKindSettings(VellumUI::MControl& control, const ControlSpec& row);
 
 } // namespace Quillon

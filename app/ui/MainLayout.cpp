@@ -31,38 +31,38 @@ bool IsAreaClass(const wchar_t* className) {
            std::wcscmp(className, L"MText") == 0;
 }
 
-std::wstring TitleOf(const ControlSpec& spec) {
-    if (spec.literal) {
-        return spec.literal;
+std::wstring TitleOf(const ControlSpec& row) {
+    if (row.literal) {
+        return row.literal;
     }
-    return spec.textId ? LoadUIText(spec.textId) : std::wstring{};
+    return row.textId ? LoadUIText(row.textId) : std::wstring{};
 }
 
-MControl* Create(MDialog& dialog, const ControlSpec& spec) {
+MControl* Create(MDialog& dialog, const ControlSpec& row) {
     const VellumUI::Rect empty{};
-    const std::wstring title = TitleOf(spec);
-    const int visible = spec.visible ? 1 : 0;
-    const bool area = IsAreaClass(spec.className);
-    if (spec.parent == 0) {
-        return area ? dialog.CreateArea(spec.className, spec.id, empty, title, visible, 1)
-                    : dialog.CreateControl(spec.className, spec.id, empty, title, visible, 1);
+    const std::wstring title = TitleOf(row);
+    const int visible = row.visible ? 1 : 0;
+    const bool area = IsAreaClass(row.className);
+    if (row.parent == 0) {
+        return area ? dialog.CreateArea(row.className, row.id, empty, title, visible, 1)
+                    : dialog.CreateControl(row.className, row.id, empty, title, visible, 1);
     }
-    auto* page = dynamic_cast<MPanel*>(dialog.GetControl(spec.parent));
+    auto* page = dynamic_cast<MPanel*>(dialog.GetControl(row.parent));
     if (!page) {
         return nullptr;
     }
-    return area ? page->CreateArea(spec.className, spec.id, empty, title, visible, 1)
-                : page->CreateControl(spec.className, spec.id, empty, title, visible, 1);
+    return area ? page->CreateArea(row.className, row.id, empty, title, visible, 1)
+                : page->CreateControl(row.className, row.id, empty, title, visible, 1);
 }
 
-void ApplyText(MControl& control, const ControlSpec& spec) {
-    if (spec.textId || spec.literal) {
+void ApplyText(MControl& control, const ControlSpec& row) {
+    if (row.textId || row.literal) {
         if (auto* font = dynamic_cast<MControlFont*>(&control)) {
-            font->SetTitle(TitleOf(spec));
+            font->SetTitle(TitleOf(row));
         }
     }
-    if (spec.tipId) {
-        control.SetTooltip(LoadUIText(spec.tipId));
+    if (row.tipId) {
+        control.SetTooltip(LoadUIText(row.tipId));
     }
 }
 
@@ -78,9 +78,9 @@ std::span<const LayoutTable> AllLayouts() {
 
 const ControlSpec* FindControlSpec(unsigned id) {
     for (const LayoutTable& table : kTables) {
-        for (const ControlSpec& spec : table.rows()) {
-            if (spec.id == id) {
-                return &spec;
+        for (const ControlSpec& row : table.rows()) {
+            if (row.id == id) {
+                return &row;
             }
         }
     }
@@ -89,38 +89,38 @@ const ControlSpec* FindControlSpec(unsigned id) {
 
 int BuildControls(MDialog& dialog, std::span<const ControlSpec> rows) {
     int created = 0;
-    for (const ControlSpec& spec : rows) {
-        MControl* control = Create(dialog, spec);
+    for (const ControlSpec& row : rows) {
+        MControl* control = Create(dialog, row);
         if (!control) {
             continue;
         }
         ++created;
         auto* font = dynamic_cast<MControlFont*>(control);
-        if (font && spec.centred) {
+        if (font && row.centred) {
             font->SetAlignment(1, 4);
         }
-        ApplyKindSettings(*control, spec);
-        ApplyText(*control, spec);
+        ApplyKindSettings(*control, row);
+        ApplyText(*control, row);
     }
     return created;
 }
 
 void PlaceControls(MDialog& dialog, std::span<const ControlSpec> rows, int width, int height) {
-    for (const ControlSpec& spec : rows) {
-        if (!spec.place.placed) {
+    for (const ControlSpec& row : rows) {
+        if (!row.place.placed) {
             continue;
         }
-        if (MControl* control = dialog.GetControl(spec.id)) {
-            control->SetRect(spec.place.Resolve(width, height));
+        if (MControl* control = dialog.GetControl(row.id)) {
+            control->SetRect(row.place.Resolve(width, height));
         }
     }
 }
 
 void ApplyTexts(MDialog& dialog, std::span<const ControlSpec> rows) {
-    for (const ControlSpec& spec : rows) {
-        if (spec.textId || spec.tipId) {
-            if (MControl* control = dialog.GetControl(spec.id)) {
-                ApplyText(*control, spec);
+    for (const ControlSpec& row : rows) {
+        if (row.textId || row.tipId) {
+            if (MControl* control = dialog.GetControl(row.id)) {
+                ApplyText(*control, row);
             }
         }
     }

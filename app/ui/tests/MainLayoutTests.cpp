@@ -14,11 +14,11 @@ TEST(MainTables, IdsAreUniqueAndParentsArePagesBuiltBefore) {
     std::set<unsigned> seen;
     const std::set<unsigned> pages = {kHomePage, kKeyPage, kMacroPage, kLightPage, kConfigPage};
     for (const LayoutTable& table : AllLayouts()) {
-        for (const ControlSpec& spec : table.rows()) {
-            EXPECT_TRUE(seen.insert(spec.id).second) << "id " << spec.id << " twice";
-            if (spec.parent != 0) {
-                EXPECT_TRUE(pages.count(spec.parent)) << "id " << spec.id;
-                EXPECT_TRUE(seen.count(spec.parent)) << "id " << spec.id << " before its page";
+        for (const ControlSpec& row : table.rows()) {
+            EXPECT_TRUE(seen.insert(row.id).second) << "id " << row.id << " twice";
+            if (row.parent != 0) {
+                EXPECT_TRUE(pages.count(row.parent)) << "id " << row.id;
+                EXPECT_TRUE(seen.count(row.parent)) << "id " << row.id << " before its page";
             }
         }
     }
@@ -34,16 +34,16 @@ TEST(MainTables, RoutedIdsExistAndInteractiveControlsAreRouted) {
         }
     }
     for (const LayoutTable& table : AllLayouts()) {
-        for (const ControlSpec& spec : table.rows()) {
-            if (spec.role != Role::Interactive) {
+        for (const ControlSpec& row : table.rows()) {
+            if (row.role != Role::Interactive) {
                 continue;
             }
             bool routed = false;
             for (const Route& route : MainRoutes()) {
-                routed = routed || (route.last != kAnyControl && spec.id >= route.first &&
-                                    spec.id <= route.last);
+                routed = routed || (route.last != kAnyControl && row.id >= route.first &&
+                                    row.id <= route.last);
             }
-            EXPECT_TRUE(routed) << "interactive id " << spec.id << " is not routed";
+            EXPECT_TRUE(routed) << "interactive id " << row.id << " is not routed";
         }
     }
 }
@@ -81,14 +81,14 @@ TEST(MainTables, RoutesPickTheirHandler) {
 
 TEST_F(MainWindowTest, EveryControlExistsInItsPage) {
     for (const LayoutTable& table : AllLayouts()) {
-        for (const ControlSpec& spec : table.rows()) {
-            VellumUI::MControl* control = Control(spec.id);
-            ASSERT_NE(control, nullptr) << "id " << spec.id;
-            VellumUI::MObject* parent = spec.parent
-                                            ? static_cast<VellumUI::MObject*>(Control(spec.parent))
+        for (const ControlSpec& row : table.rows()) {
+            VellumUI::MControl* control = Control(row.id);
+            ASSERT_NE(control, nullptr) << "id " << row.id;
+            VellumUI::MObject* parent = row.parent
+                                            ? static_cast<VellumUI::MObject*>(Control(row.parent))
                                             : static_cast<VellumUI::MObject*>(dlg.get());
-            EXPECT_EQ(control->GetParent(), parent) << "id " << spec.id;
-            EXPECT_EQ(control->IsVisible(), spec.visible) << "id " << spec.id;
+            EXPECT_EQ(control->GetParent(), parent) << "id " << row.id;
+            EXPECT_EQ(control->IsVisible(), row.visible) << "id " << row.id;
         }
     }
 }

@@ -63,14 +63,14 @@ TEST_F(MainWindowTest, LanguageSwitchReappliesTextsEverywhere) {
         EXPECT_EQ(GetCurrentLanguage(), language);
         EXPECT_EQ(ReadLanguageSetting(), language);
         for (const LayoutTable& table : AllLayouts()) {
-            for (const ControlSpec& spec : table.rows()) {
-                if (spec.textId && !spec.literal) {
-                    EXPECT_EQ(TitleOf(Control(spec.id)), LoadUIText(spec.textId))
-                        << "id " << spec.id << " in " << language;
+            for (const ControlSpec& row : table.rows()) {
+                if (row.textId && !row.literal) {
+                    EXPECT_EQ(TitleOf(Control(row.id)), LoadUIText(row.textId))
+                        << "id " << row.id << " in " << language;
                 }
-                if (spec.tipId && spec.id != 41) {
-                    EXPECT_EQ(Control(spec.id)->GetTooltip(), LoadUIText(spec.tipId))
-                        << "tip of " << spec.id << " in " << language;
+                if (row.tipId && row.id != 41) {
+                    EXPECT_EQ(Control(row.id)->GetTooltip(), LoadUIText(row.tipId))
+                        << "tip of " << row.id << " in " << language;
                 }
             }
         }

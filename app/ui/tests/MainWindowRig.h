@@ -31,9 +31,9 @@ class StandInControl : public VellumUI::MPanel {};
 inline void RegisterStandIns() {
     using VellumUI::ControlFactory;
     for (const LayoutTable& table : AllLayouts()) {
-        for (const ControlSpec& spec : table.rows()) {
-            if (!ControlFactory::IsRegistered(spec.className)) {
-                ControlFactory::Register<StandInControl>(spec.className,
+        for (const ControlSpec& row : table.rows()) {
+            if (!ControlFactory::IsRegistered(row.className)) {
+                ControlFactory::Register<StandInControl>(row.className,
                                                          ControlFactory::kDialogAndPanel,
                                                          ControlFactory::Args::TextVisible);
             }
