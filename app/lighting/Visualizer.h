@@ -24,7 +24,7 @@
 
 #include "app/lighting/AudioCapture.h"
 #include "app/lighting/MusicPicture.h"
-#include "app/lighting/Spectrum.h"
+#include "app/lighting/MusicBands.h"
 
 namespace Quillon {
 

@@ -1,4 +1,4 @@
-#include "app/lighting/Spectrum.h"
+#include "app/lighting/MusicBands.h"
 
 #include <fftw3.h>
 
