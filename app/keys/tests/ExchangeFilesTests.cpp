@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 
 #include "app/keys/KeyAssignments.h"
 #include "app/keys/tests/KeysRig.h"
@@ -112,6 +114,106 @@ TEST_F(ExchangeTest, ProfileRoundTripIntoTheSameAndIntoAnotherDatabase) {
     original.replace(original.find(L"macro_value=\"7\""), 15, L"macro_value=\"2\"");
     original.replace(original.find(L"macro_id=\"7\""), 12, L"macro_id=\"2\"");
     EXPECT_EQ(again, original);
+}
+
+// The file's macro ids rewritten through `map`: the "macro_id" of each
+// "macroinfo" and the "macro_value" of each macro key item.
+std::string RemapMacroIds(const std::string& text, const std::map<int, int>& map) {
+    static const std::regex kMacroId(R"re((macro_id="|macro_type="3" macro_value=")(-?\d+)")re");
+    std::string out;
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), kMacroId), end; it != end; ++it) {
+        const int id = std::stoi((*it)[2].str());
+        const auto found = map.find(id);
+        out.append(last, (*it)[0].first);
+        out += (*it)[1].str() + std::to_string(found != map.end() ? found->second : id) + "\"";
+        last = (*it)[0].second;
+    }
+    out.append(last, text.cend());
+    return out;
+}
+
+// A profile with every stored kind of assignment, texts that need escaping
+// or are not ASCII, one macro played by two keys, a macro without steps and
+// steps of every type and delay bound, exported and imported back.
+TEST_F(ExchangeTest, ExportedProfileImportsBackIdentically) {
+    AddMacro(m_db, L"Unused", {Step(2, 66, 0, L"B")});
+    const int run = AddMacro(m_db, L"Jump&<Run>",
+                             {Step(2, 160, 0, L"Shift"), Step(2, 103, 31000, L"Num 7"),
+                              Step(1, 0, 99999, L"\u4e2d \"x\""), Step(3, 103, 5, L"Num 7"),
+                              Step(3, 160, 0, L"Shift")},
+                             99);
+    const int two = AddMacro(m_db, L"Zwei '\u00e9'", {Step(2, 65, 50, L"A"), Step(3, 65, 0, L"A")});
+    MacroInfo fixed;
+    ASSERT_TRUE(m_db.GetMacro(two, fixed));
+    fixed.play_times = 3;
+    fixed.delay_type = 3;
+    fixed.delay_time = 50;
+    ASSERT_TRUE(m_db.UpdateMacroPlay(fixed));
+    const int empty = AddMacro(m_db, L"Empty", {});
+    ASSERT_EQ(std::vector<int>({run, two, empty}), std::vector<int>({2, 3, 4}));
+
+    ProfileInfo p;
+    p.name = L"Gaming";
+    const int profile = m_db.AddProfile(p);
+    auto row = [&](int key, int kind, int value, const std::wstring& desc, int value2 = 0,
+                   int value3 = 0, int layoutValue = 0, const std::wstring& layoutDesc = {}) {
+        KeyMacroInfo r = Row(profile, key, kind, value, desc);
+        r.macro_value2 = value2;
+        r.macro_value3 = value3;
+        r.layout_value = layoutValue;
+        r.layout_desc = layoutDesc;
+        ASSERT_GT(m_db.SaveKeyAssignment(r), 0) << key;
+    };
+    row(4, kAssignKey, 58, L"F1", 1, 0, 3, L"F1 & <Esc>");
+    row(5, kAssignMacro, run, L"Jump&<Run>");
+    row(6, kAssignDisabled, 1, L"Disabled");
+    row(7, kAssignMacro, two, L"Zwei");
+    row(8, kAssignMouse, 2, L"Right \"button\"");
+    row(9, kAssignMacro, run, L"Jump&<Run>");
+    row(10, kAssignShortcut, 15, L"Ctrl+Alt+Del");
+    row(11, kAssignWebsite, 3, L"https://x.example/?a=1&b='2'");
+    row(12, kAssignFunction, 512, L"\u97f3\u91cf \U0001F600", -1, 7);
+    row(13, kAssignMacro, empty, L"Empty");
+    row(254, kAssignListFunction, 7, L"List");
+    const fs::path file = m_dir.Path() / "Gaming.xml";
+    ASSERT_TRUE(ExportProfile(m_db, profile, L"Gaming", file));
+    const std::string original = ReadBytes(file);
+
+    // Into the same database: every macro is there already, so the new
+    // profile writes the very same bytes.
+    ProfileImportResult same = ImportProfile(m_db, file);
+    ASSERT_TRUE(same.ok);
+    EXPECT_TRUE(same.macros.empty());
+    const fs::path sameFile = m_dir.Path() / "same" / "Gaming.xml";
+    fs::create_directories(sameFile.parent_path());
+    ASSERT_TRUE(ExportProfile(m_db, same.profile_id, same.name, sameFile));
+    EXPECT_EQ(ReadBytes(sameFile), original);
+
+    // Into a fresh database: each "macroinfo" becomes a macro of its own
+    // (1, 2, 3, 4 in file order) and the keys play the last copy of theirs,
+    // so only the macro ids change.
+    KeyboardDB fresh;
+    ASSERT_TRUE(Open(fresh, "fresh"));
+    ProfileImportResult moved = ImportProfile(fresh, file);
+    ASSERT_TRUE(moved.ok);
+    EXPECT_EQ(moved.name, L"Gaming");
+    ASSERT_EQ(moved.macros.size(), 4u);
+    const fs::path movedFile = m_dir.Path() / "fresh" / "Gaming.xml";
+    fs::create_directories(movedFile.parent_path());
+    ASSERT_TRUE(ExportProfile(fresh, moved.profile_id, moved.name, movedFile));
+    const std::string moved_bytes = ReadBytes(movedFile);
+    EXPECT_NE(moved_bytes, original);
+    EXPECT_EQ(moved_bytes, RemapMacroIds(original, {{run, 3}, {two, 2}, {empty, 4}}));
+
+    // A macro file comes back the same under a name that is its file's.
+    const fs::path macroFile = m_dir.Path() / "Jump&<Run>.xml";
+    ASSERT_TRUE(ExportMacro(m_db, run, macroFile));
+    MacroImportResult macro = ImportMacro(fresh, macroFile);
+    ASSERT_TRUE(macro.ok);
+    const fs::path macroAgain = m_dir.Path() / "fresh" / "Jump&<Run>.xml";
+    ASSERT_TRUE(ExportMacro(fresh, macro.macro_id, macroAgain));
+    EXPECT_EQ(ReadBytes(macroAgain), ReadBytes(macroFile));
 }
 
 TEST_F(ExchangeTest, TwoKeysPlayingOneMacroGiveTwoCopiesAndBothKeysPlayTheSecond) {
