@@ -79,3 +79,13 @@ if(QUILLON_DPKG_DEB AND TARGET quillon)
     set_tests_properties(debian_package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                          RUN_SERIAL TRUE)
 endif()
+
+# The build's program under a private headless Wayland compositor (weston):
+# its window is shown, its skin drawn, and SIGTERM ends it with 0. Skipped
+# where weston is missing. Screenshots and logs stay in <build>/wayland.
+if(TARGET quillon)
+    add_test(NAME quillon_runs_under_wayland
+             COMMAND "${PROJECT_SOURCE_DIR}/packaging/tests/wayland_runs.sh" "$<TARGET_FILE:quillon>"
+                     "${CMAKE_BINARY_DIR}/wayland/build")
+    set_tests_properties(quillon_runs_under_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+endif()

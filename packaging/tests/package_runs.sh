@@ -5,7 +5,8 @@
 # from the package itself, and the installed program started through its
 # launcher under a private Xvfb with the simulated keyboard, which must map
 # its window from its config.xml and skin, create its database and end
-# with 0.
+# with 0; then the same launcher under a headless Wayland compositor
+# (wayland_runs.sh).
 #
 #   package_runs.sh <build folder> [cpack command]
 #
@@ -137,6 +138,16 @@ status=0
 wait "$quillon_pid" || status=$?
 quillon_pid=""
 ((status == 0)) || fail "the installed program ended with $status"
+
+# --- the installed program under Wayland ------------------------------------
+kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=""
+"$(dirname "$0")/wayland_runs.sh" "$root/usr/bin/quillon" "$build/wayland/package"
+case $? in
+  0) ;;
+  77) echo "note: the Wayland run was skipped (see above)" ;;
+  *) fail "the installed program under Wayland" ;;
+esac
 if ((failures > 0)); then
   cat "$work/quillon.log" >&2
   exit 1
