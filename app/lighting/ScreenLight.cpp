@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace Quillon {
 
@@ -167,6 +168,11 @@ void ScreenLight::Run() {
         const Clock::time_point started = Clock::now();
         if (m_source == nullptr && m_openSource) {
             m_source = m_openSource();
+            if (m_source == nullptr && !m_toldUnavailable) {
+                // Said once: the keys keep the grid's colours meanwhile.
+                m_toldUnavailable = true;
+                std::fprintf(stderr, "quillon: %s\n", kUnavailableNotice);
+            }
         }
         if (m_source != nullptr) {
             SampleOnce(*m_source);

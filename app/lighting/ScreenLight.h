@@ -8,7 +8,8 @@
 // writes the grid, readers take single 32-bit cells without a lock (a key may
 // show the previous sample's colour while a sample is written). The screen
 // source is opened and used on the worker thread only; without one (no X
-// server) the grid keeps its colours.
+// server, as in a Wayland session without XWayland) the grid keeps its
+// colours, the worker says so once on stderr and tries again once a second.
 #pragma once
 
 #include <array>
@@ -37,6 +38,9 @@ public:
     static constexpr int kSamplePeriodMs = 16;
     // While no screen effect is shown, the worker checks once a second.
     static constexpr int kIdleMs = 1000;
+    // What the worker prints (once) when the screen cannot be opened.
+    static constexpr const char* kUnavailableNotice =
+        "screen capture is unavailable (no X11 display); the screen light keeps its colours";
 
     using SourceFactory = std::function<std::unique_ptr<ScreenSource>()>;
     using Reduced = std::array<std::uint32_t, kReducedWidth * kReducedHeight>;
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<ScreenSource> m_source; // worker thread
     std::unique_ptr<Reduced> m_reduced;     // worker thread
     Sample m_sample{};                      // worker thread
+    bool m_toldUnavailable = false;         // worker thread
 
     std::array<std::atomic<std::uint32_t>, kGridColumns * kGridRows> m_grid{};
     std::atomic<int> m_columns{0};

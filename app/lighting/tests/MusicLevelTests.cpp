@@ -2,151 +2,37 @@
 // sink, a generated tone played into it, and the music level reports the
 // simulated Q400 receives. Also the capture thread's poll interval and its
 // quiet end without a server, on the tone back end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pulse/simple.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
-#include <numbers>
+#include <cstdio>
 #include <thread>
 
 #include "app/device/tests/ProtocolRig.h"
 #include "app/lighting/MusicLevel.h"
 #include "app/lighting/ToneAudio.h"
+#include "tools/testing/PulseServer.h"
 #include "tools/testing/XServer.h"
-
-extern char** environ;
 
 namespace Quillon {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A PulseAudio server of the test's own, on a socket in a temporary folder,
-// with one null sink; killed when the object goes.
-class PrivatePulseServer {
+// The private server with a client of the program's audio service on it.
+class PulseRig {
 public:
-    PrivatePulseServer() {
-        if (!QuillonTesting::OnPath("pulseaudio")) {
-            return;
-        }
-        const std::string runtime = m_folder.Path().string();
-        m_socket = runtime + "/native";
-        m_env.Set("HOME", runtime);
-        m_env.Set("XDG_RUNTIME_DIR", runtime);
-        m_env.Set("PULSE_RUNTIME_PATH", runtime);
-        m_env.Set("XDG_CONFIG_HOME", runtime);
-        std::vector<std::string> args = {"pulseaudio",
-                                         "--daemonize=no",
-                                         "-n",
-                                         "--use-pid-file=no",
-                                         "--exit-idle-time=-1",
-                                         "--log-target=stderr",
-                                         "--log-level=0",
-                                         "-L",
-                                         "module-null-sink sink_name=quillon_a",
-                                         "-L",
-                                         "module-null-sink sink_name=quillon_b",
-                                         "-L",
-                                         "module-native-protocol-unix auth-anonymous=1 socket=" +
-                                             m_socket,
-                                         "-L",
-                                         "module-default-device-restore"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        const std::string log = runtime + "/server.log";
-        m_pid = fork();
-        if (m_pid == 0) {
-            // The server dies with the test, even when the test crashes, and
-            // keeps its chatter out of the test's output.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                dup2(fd, STDOUT_FILENO);
-                dup2(fd, STDERR_FILENO);
-            }
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        if (m_pid < 0) {
-            return;
-        }
-        // The server is up once a client gets through.
-        for (int attempt = 0; attempt < 100 && m_service == nullptr; ++attempt) {
-            m_service = CreatePulseAudioService(Server());
-            if (m_service == nullptr) {
-                std::this_thread::sleep_for(50ms);
-            }
+    PulseRig() : server({"quillon_a", "quillon_b"}) {
+        if (server.IsUp()) {
+            service = CreatePulseAudioService(server.Server());
         }
     }
-    ~PrivatePulseServer() {
-        m_service.reset();
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    std::shared_ptr<AudioService> Service() const { return service; }
 
-    std::string Server() const { return "unix:" + m_socket; }
-    std::shared_ptr<AudioService> Service() const { return m_service; }
-
-    // Plays `seconds` of a sine into `sink` (blocks while it plays).
-    bool PlayTone(const char* sink, double amplitude, double seconds) const {
-        pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 48000, 2};
-        int error = 0;
-        pa_simple* player = pa_simple_new(Server().c_str(), "tone", PA_STREAM_PLAYBACK, sink,
-                                          "tone", &sampleSpec, nullptr, nullptr, &error);
-        if (player == nullptr) {
-            return false;
-        }
-        const int frames = static_cast<int>(seconds * sampleSpec.rate);
-        std::vector<std::int16_t> samples;
-        for (int i = 0; i < frames; ++i) {
-            const double value =
-                amplitude * std::sin(2.0 * std::numbers::pi * 440.0 * i / sampleSpec.rate);
-            const auto sample = static_cast<std::int16_t>(std::lround(value * 32767.0));
-            samples.push_back(sample);
-            samples.push_back(sample);
-        }
-        const bool ok = pa_simple_write(player, samples.data(), samples.size() * 2, &error) == 0 &&
-                        pa_simple_drain(player, &error) == 0;
-        pa_simple_free(player);
-        return ok;
-    }
-
-    // pactl against this server.
-    bool Pactl(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"pactl", "--server=" + Server()});
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, "pactl", nullptr, nullptr, argv.data(), environ) != 0) {
-            return false;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    QuillonTesting::TempDir m_folder;
-    QuillonTesting::ScopedEnv m_env;
-    std::string m_socket;
-    pid_t m_pid = -1;
-    std::shared_ptr<AudioService> m_service;
+    QuillonTesting::PrivatePulseServer server;
+    std::shared_ptr<AudioService> service;
 };
 
 // The simulated Q400 behind the protocol, fed by a capture thread.
@@ -194,7 +80,7 @@ struct LevelRig {
     int peak = 0; // largest sample magnitude heard
 };
 
-void SkipWithoutServer(const PrivatePulseServer& server) {
+void SkipWithoutServer(const PulseRig& server) {
     if (server.Service() == nullptr) {
         std::fprintf(stderr, "no private PulseAudio server: skipped\n");
         std::fflush(stderr);
@@ -203,9 +89,10 @@ void SkipWithoutServer(const PrivatePulseServer& server) {
 }
 
 TEST(MusicLevelPulse, PlayedToneMovesTheLevelReports) {
-    PrivatePulseServer server;
-    SkipWithoutServer(server);
-    LevelRig t(server.Service());
+    PulseRig pulse;
+    SkipWithoutServer(pulse);
+    const QuillonTesting::PrivatePulseServer& server = pulse.server;
+    LevelRig t(pulse.Service());
     ASSERT_TRUE(t.capture.Start());
     // Half of full scale: samples up to 16383, levels up to 63 at sensitivity 1.
     std::thread player([&] { EXPECT_TRUE(server.PlayTone("quillon_a", 0.5, 1.0)); });
@@ -221,12 +108,10 @@ TEST(MusicLevelPulse, PlayedToneMovesTheLevelReports) {
 }
 
 TEST(MusicLevelPulse, FollowsTheDefaultOutputWithoutARestart) {
-    PrivatePulseServer server;
-    SkipWithoutServer(server);
-    if (!QuillonTesting::OnPath("pactl")) {
-        GTEST_SKIP() << "pactl missing";
-    }
-    LevelRig t(server.Service());
+    PulseRig pulse;
+    SkipWithoutServer(pulse);
+    const QuillonTesting::PrivatePulseServer& server = pulse.server;
+    LevelRig t(pulse.Service());
     ASSERT_TRUE(t.capture.Start());
     ASSERT_TRUE(server.PlayTone("quillon_a", 0.5, 0.3));
     ASSERT_TRUE(server.Pactl({"set-default-sink", "quillon_b"}));

@@ -4,13 +4,15 @@
 // colour blocks, down to the simulated family A keyboard's live colours.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "app/device/tests/ProtocolRig.h"
 #include "app/lighting/MusicLayers.h"
 #include "app/lighting/ScreenLight.h"
-#include "app/lighting/tests/QuadrantWindow.h"
+#include "tools/testing/ColourBlocks.h"
+#include "tools/testing/TestEnvironment.h"
 #include "tools/testing/XServer.h"
 
 namespace Quillon {
@@ -18,11 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using Testing::kBlueRgb;
-using Testing::kGreenRgb;
-using Testing::kRedRgb;
-using Testing::kWhiteRgb;
-using Testing::QuadrantWindow;
+using QuillonTesting::kBlueRgb;
+using QuillonTesting::kGreenRgb;
+using QuillonTesting::kRedRgb;
+using QuillonTesting::kWhiteRgb;
+using QuillonTesting::QuadrantWindow;
 
 // A source that counts its grabs and can fail them.
 class CountingSource final : public ScreenSource {
@@ -141,17 +143,35 @@ TEST(ScreenLight, WorkerSamplesOnlyWhileAScreenEffectIsShown) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 100ms);
 }
 
+// A Wayland session without XWayland: no DISPLAY. The worker says once that
+// it cannot capture, keeps the grid's colours and only looks again once a
+// second.
 TEST(ScreenLight, WithoutAScreenTheGridKeepsItsColours) {
+    QuillonTesting::ScopedEnv env;
+    env.Unset("DISPLAY");
+    env.Set("WAYLAND_DISPLAY", "wayland-0");
     SyntheticScreen screen(64, 64);
     screen.Fill(0, 0, 64, 64, kWhiteRgb);
-    ScreenLight light([] { return std::unique_ptr<ScreenSource>(); });
+    std::atomic<int> opens{0};
+    ScreenLight light([&opens] {
+        ++opens;
+        return CreateX11ScreenSource();
+    });
     light.SetGridSize(18, 6);
     ASSERT_TRUE(light.SampleOnce(screen));
+    testing::internal::CaptureStderr();
     light.Start(18, 6);
     light.SetSampling(true);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(light.GetCell(0, 0), 0xFFFFFFu);
+    std::this_thread::sleep_for(1500ms);
     light.Stop();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(light.GetCell(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(light.GetCell(17, 5), 0xFFFFFFu);
+    EXPECT_GE(opens, 1);
+    EXPECT_LE(opens, 2) << "one attempt a second, not a busy loop";
+    const std::string notice = ScreenLight::kUnavailableNotice;
+    ASSERT_NE(said.find(notice), std::string::npos) << said;
+    EXPECT_EQ(said.find(notice), said.rfind(notice)) << "said once: " << said;
 }
 
 void SkipWithoutX() {
