@@ -35,6 +35,11 @@ constexpr int kVkMenu = 18;
 constexpr int kVkLeftShift = 160;
 constexpr int kVkLeftControl = 162;
 constexpr int kVkLeftMenu = 164;
+constexpr int kVkRightShift = 161;
+constexpr int kVkRightControl = 163;
+constexpr int kVkRightMenu = 165;
+// Right Shift is not an extended key: its own scan code tells it.
+constexpr int kRightShiftScan = 54;
 constexpr int kFirstMediaVk = 166;
 constexpr int kLastMediaVk = 183;
 
@@ -184,16 +189,25 @@ bool MacroKeyEventFromEvdev(int evdevCode, int value, MacroKeyEvent& event) {
     return false;
 }
 
-bool MacroKeyEventFromWindow(int message, int virtualKey, MacroKeyEvent& event) {
+bool MacroKeyEventFromWindow(int message, int virtualKey, int scanCode, bool extended,
+                             MacroKeyEvent& event) {
     if ((!IsPress(message) && !IsRelease(message)) || virtualKey <= 0) {
         return false;
     }
-    // A window's key message carries no scan code: the keypad mapping does
-    // not apply, and the generic modifier codes stand for the left keys.
+    // A window's key message names the generic modifier; its scan code and
+    // extended flag tell the right-hand key (without them the generic code
+    // stands for the left one).
+    if (virtualKey == kVkShift && scanCode == kRightShiftScan) {
+        virtualKey = kVkRightShift;
+    } else if (virtualKey == kVkControl && extended) {
+        virtualKey = kVkRightControl;
+    } else if (virtualKey == kVkMenu && extended) {
+        virtualKey = kVkRightMenu;
+    }
     event.message = message;
     event.virtual_key = virtualKey;
-    event.scan_code = 0;
-    event.flags = IsRelease(message) ? kKeyFlagReleased : 0u;
+    event.scan_code = scanCode;
+    event.flags = (extended ? kKeyFlagExtended : 0u) | (IsRelease(message) ? kKeyFlagReleased : 0u);
     return true;
 }
 

@@ -56,8 +56,12 @@ public:
 // 1 press, 2 auto-repeat) as a hook record; false for keys without a
 // virtual-key code.
 bool MacroKeyEventFromEvdev(int evdevCode, int value, MacroKeyEvent& event);
-// A key message of the program's window (wParam = virtual-key code).
-bool MacroKeyEventFromWindow(int message, int virtualKey, MacroKeyEvent& event);
+// A key message of the program's window: wParam is the virtual-key code,
+// lParam's key data the scan code (0 when the platform cannot tell) and the
+// extended flag. With them the keypad is told from the navigation keys and
+// the right-hand modifiers from the left-hand ones.
+bool MacroKeyEventFromWindow(int message, int virtualKey, int scanCode, bool extended,
+                             MacroKeyEvent& event);
 
 // The name a recorded step shows for a virtual-key code.
 std::wstring MacroKeyName(int virtualKey);

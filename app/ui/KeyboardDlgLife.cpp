@@ -168,7 +168,7 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         // A macro recording takes every key of the window.
-        if (m_state->pages.Get<MacroPage>().OnWindowKey(msg, wParam)) {
+        if (m_state->pages.Get<MacroPage>().OnWindowKey(msg, wParam, lParam)) {
             return 0;
         }
         break;

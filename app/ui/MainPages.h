@@ -170,7 +170,8 @@ public:
 
     // A key message of the main window while a recording takes the
     // window's keys; true when it was recorded or swallowed.
-    bool OnWindowKey(VellumUI::UINT msg, VellumUI::WPARAM virtualKey);
+    bool OnWindowKey(VellumUI::UINT msg, VellumUI::WPARAM virtualKey,
+                     VellumUI::LPARAM keyData = 0);
     // The list menu's paste command (item id in `item`).
     void OnPasteCommand(VellumUI::LPARAM item);
     bool IsRecording() const;

@@ -708,7 +708,7 @@ void MacroPage::Work::MirrorRecorded(const MacroRecorder::Outcome& outcome) {
     }
 }
 
-bool MacroPage::OnWindowKey(UINT msg, WPARAM virtualKey) {
+bool MacroPage::OnWindowKey(UINT msg, WPARAM virtualKey, LPARAM keyData) {
     if (!IsRecording()) {
         return false;
     }
@@ -716,7 +716,9 @@ bool MacroPage::OnWindowKey(UINT msg, WPARAM virtualKey) {
     // pass the key filter) are recorded on the filter's monotonic time
     // scale, so both sources can feed one recording.
     MacroKeyEvent event;
-    if (MacroKeyEventFromWindow(static_cast<int>(msg), static_cast<int>(virtualKey), event)) {
+    if (MacroKeyEventFromWindow(static_cast<int>(msg), static_cast<int>(virtualKey),
+                                static_cast<int>(KeyScanFromData(keyData)),
+                                IsExtendedKeyData(keyData), event)) {
         m_work->MirrorRecorded(m_work->recorder.Record(event, MonotonicMs()));
     }
     // Every key of the window is swallowed while recording.

@@ -101,6 +101,24 @@ inline int TakeWholeNotches(double& rest, double notches) {
     return whole * WHEEL_DELTA;
 }
 
+// Key data in lparam of key messages: repeat count in bits 0-15, the key's
+// set-1 scan code (without the E0 prefix) in bits 16-23, the extended-key
+// flag (E0-prefixed keys: the navigation block, right Ctrl and Alt, keypad
+// Enter and /) in bit 24, and for a release bits 30 and 31. A back end that
+// cannot tell the scan code leaves it 0.
+constexpr LPARAM kKeyDataExtended = LPARAM{1} << 24;
+constexpr LPARAM kKeyDataReleased = (LPARAM{1} << 30) | (LPARAM{1} << 31);
+constexpr LPARAM MakeKeyData(unsigned scanCode, bool extended, bool released) {
+    return 1 | (static_cast<LPARAM>(scanCode & 0xFF) << 16) | (extended ? kKeyDataExtended : 0) |
+           (released ? kKeyDataReleased : 0);
+}
+constexpr unsigned KeyScanFromData(LPARAM data) {
+    return static_cast<unsigned>((data >> 16) & 0xFF);
+}
+constexpr bool IsExtendedKeyData(LPARAM data) {
+    return (data & kKeyDataExtended) != 0;
+}
+
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -118,6 +136,7 @@ constexpr UINT VK_RBUTTON = 0x02;
 constexpr UINT VK_MBUTTON = 0x04;
 constexpr UINT VK_BACK = 0x08;
 constexpr UINT VK_TAB = 0x09;
+constexpr UINT VK_CLEAR = 0x0C; // keypad 5 with NumLock off
 constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_SHIFT = 0x10;
 constexpr UINT VK_CONTROL = 0x11;

@@ -158,9 +158,9 @@ TEST(MacroRecorderTest, AppendsToTheListAndReportsWhatChanged) {
 
 TEST(MacroRecorderTest, WindowKeysAndNames) {
     MacroKeyEvent event;
-    ASSERT_TRUE(MacroKeyEventFromWindow(kMsgKeyUp, 17, event));
+    ASSERT_TRUE(MacroKeyEventFromWindow(kMsgKeyUp, 17, 0, false, event));
     EXPECT_EQ(event.flags, kKeyFlagReleased);
-    EXPECT_FALSE(MacroKeyEventFromWindow(0x102, 65, event));
+    EXPECT_FALSE(MacroKeyEventFromWindow(0x102, 65, 30, false, event));
     EXPECT_FALSE(MacroKeyEventFromEvdev(0x2ff, 1, event));
     const std::pair<int, const wchar_t*> names[] = {
         {65, L"A"},      {48, L"0"},           {112, L"F1"},          {135, L"F24"},

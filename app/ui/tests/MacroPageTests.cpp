@@ -181,6 +181,71 @@ TEST_F(MacroPageTest, RecordingFromWindowKeysFillsTheListAndTheDatabase) {
     EXPECT_EQ(StoredSteps(id), kShiftASteps);
 }
 
+// The window's key messages carry the key data the GTK back end gives: the
+// keypad with NumLock off shares its codes with the navigation block, the
+// right-hand modifiers theirs with the left-hand ones, and the scan code and
+// extended flag tell them apart.
+TEST_F(MacroPageTest, WindowKeysRecordTheKeypadAndRightModifiersByTheirKeyData) {
+    using namespace VellumUI;
+    struct Case {
+        UINT vk;
+        unsigned scan;
+        bool extended;
+        Step pressed; // the recorded press (the release follows with type 3)
+    };
+    const Case cases[] = {
+        // Keypad, NumLock off.
+        {VK_HOME, 71, false, {L"Num 7", 2, 103, 0}},
+        {VK_UP, 72, false, {L"Num 8", 2, 104, 0}},
+        {VK_PRIOR, 73, false, {L"Num 9", 2, 105, 0}},
+        {VK_LEFT, 75, false, {L"Num 4", 2, 100, 0}},
+        {VK_CLEAR, 76, false, {L"Num 5", 2, 101, 0}},
+        {VK_RIGHT, 77, false, {L"Num 6", 2, 102, 0}},
+        {VK_END, 79, false, {L"Num 1", 2, 97, 0}},
+        {VK_DOWN, 80, false, {L"Num 2", 2, 98, 0}},
+        {VK_NEXT, 81, false, {L"Num 3", 2, 99, 0}},
+        {VK_INSERT, 82, false, {L"Num 0", 2, 96, 0}},
+        {VK_DELETE, 83, false, {L"Num Del", 2, 110, 0}},
+        {VK_RETURN, 28, true, {L"Num Enter", 2, 108, 0}},
+        // Keypad, NumLock on.
+        {VK_NUMPAD0 + 7, 71, false, {L"Num 7", 2, 103, 0}},
+        {VK_DECIMAL, 83, false, {L"Num Del", 2, 110, 0}},
+        // The navigation block and the main Enter keep their own codes.
+        {VK_HOME, 71, true, {L"Home", 2, 36, 0}},
+        {VK_DELETE, 83, true, {L"Delete", 2, 46, 0}},
+        {VK_NEXT, 81, true, {L"Page Down", 2, 34, 0}},
+        {VK_RETURN, 28, false, {L"Enter", 2, 13, 0}},
+        // Left and right modifiers; without a scan code the left one.
+        {VK_SHIFT, 42, false, {L"Shift", 2, 160, 0}},
+        {VK_SHIFT, 54, false, {L"RShift", 2, 161, 0}},
+        {VK_CONTROL, 29, true, {L"RCtrl", 2, 163, 0}},
+        {VK_MENU, 56, true, {L"RAlt", 2, 165, 0}},
+        {VK_MENU, 56, false, {L"Alt", 2, 164, 0}},
+        {VK_SHIFT, 0, false, {L"Shift", 2, 160, 0}},
+    };
+    Click(217);
+    ASSERT_EQ(Macros().size(), 1u);
+    const int id = Macros()[0].macro_id;
+    // No delays: the rows hold only the keys.
+    dynamic_cast<CRadioButton*>(Control(226))->SetCheck(true);
+    Click(226);
+    std::vector<Step> expected;
+    Click(230);
+    for (const Case& c : cases) {
+        // Alt goes as a system key, as the back end sends it.
+        const bool alt = c.vk == VK_MENU;
+        headless->InjectMessage({dlg->GetSafeHwnd(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, c.vk,
+                                 MakeKeyData(c.scan, c.extended, false)});
+        headless->InjectMessage({dlg->GetSafeHwnd(), alt ? WM_SYSKEYUP : WM_KEYUP, c.vk,
+                                 MakeKeyData(c.scan, c.extended, true)});
+        expected.push_back(c.pressed);
+        expected.push_back({c.pressed.name, 3, c.pressed.value, 0});
+    }
+    Pump();
+    Click(231);
+    EXPECT_EQ(StoredSteps(id), expected);
+}
+
 TEST_F(MacroPageTest, StepButtonsEditAndSaveTheSteps) {
     Click(217);
     const int id = Macros()[0].macro_id;

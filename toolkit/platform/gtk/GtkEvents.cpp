@@ -2,14 +2,13 @@
 // messages in the platform's queue, with double-clicks timed here, smooth
 // scrolling summed into notches and keys mapped to virtual-key codes.
 #include "toolkit/platform/Messages.h"
+#include "toolkit/platform/gtk/GtkKeys.h"
 #include "toolkit/platform/gtk/GtkNativeWindow.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace VellumUI {
-
-UINT VirtualKeyFromKeyval(unsigned keyval);
 
 namespace {
 
@@ -193,6 +192,10 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()),
                                         event->hardware_keycode, static_cast<GdkModifierType>(0),
                                         event->group, &base, nullptr, nullptr, nullptr);
+    // A keypad key follows NumLock: 7 or Home.
+    if (IsKeypadKeyval(event->keyval)) {
+        base = event->keyval;
+    }
     UINT vk = VirtualKeyFromKeyval(base);
     if (vk == 0) {
         vk = VirtualKeyFromKeyval(event->keyval);
@@ -202,7 +205,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     }
     const bool alt = (event->state & GDK_MOD1_MASK) || vk == VK_MENU;
     const UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    Access::Post(n, msg, vk, 1);
+    Access::Post(n, msg, vk, KeyDataFromKeyval(base, !down));
     Access::Key(n, vk, down);
     if (down && !(event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
         const gunichar c = gdk_keyval_to_unicode(event->keyval);

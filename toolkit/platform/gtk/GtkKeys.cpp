@@ -1,4 +1,6 @@
 // GDK key values to the virtual-key codes the toolkit's handlers use.
+#include "toolkit/platform/gtk/GtkKeys.h"
+
 #include "toolkit/platform/Messages.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -33,6 +35,18 @@ UINT VirtualKeyFromKeyval(unsigned keyval) {
         {GDK_KEY_BackSpace, VK_BACK},
         {GDK_KEY_Delete, VK_DELETE},
         {GDK_KEY_KP_Delete, VK_DELETE},
+        // The keypad with NumLock off: the navigation keys' codes, told
+        // apart from those by the key data's scan code.
+        {GDK_KEY_KP_Home, VK_HOME},
+        {GDK_KEY_KP_Up, VK_UP},
+        {GDK_KEY_KP_Page_Up, VK_PRIOR},
+        {GDK_KEY_KP_Left, VK_LEFT},
+        {GDK_KEY_KP_Begin, VK_CLEAR},
+        {GDK_KEY_KP_Right, VK_RIGHT},
+        {GDK_KEY_KP_End, VK_END},
+        {GDK_KEY_KP_Down, VK_DOWN},
+        {GDK_KEY_KP_Page_Down, VK_NEXT},
+        {GDK_KEY_KP_Insert, VK_INSERT},
         {GDK_KEY_Insert, VK_INSERT},
         {GDK_KEY_Home, VK_HOME},
         {GDK_KEY_End, VK_END},
@@ -82,6 +96,75 @@ UINT VirtualKeyFromKeyval(unsigned keyval) {
         }
     }
     return 0;
+}
+
+bool IsKeypadKeyval(unsigned keyval) {
+    return keyval >= GDK_KEY_KP_Space && keyval <= GDK_KEY_KP_9;
+}
+
+LPARAM KeyDataFromKeyval(unsigned keyval, bool released) {
+    // Set-1 scan codes of a PC keyboard; the extended keys are those the
+    // keyboard sends with an E0 prefix.
+    static const struct {
+        unsigned keyval;
+        unsigned scan;
+        bool extended;
+    } kScans[] = {
+        {GDK_KEY_KP_7, 71, false},
+        {GDK_KEY_KP_Home, 71, false},
+        {GDK_KEY_KP_8, 72, false},
+        {GDK_KEY_KP_Up, 72, false},
+        {GDK_KEY_KP_9, 73, false},
+        {GDK_KEY_KP_Page_Up, 73, false},
+        {GDK_KEY_KP_Subtract, 74, false},
+        {GDK_KEY_KP_4, 75, false},
+        {GDK_KEY_KP_Left, 75, false},
+        {GDK_KEY_KP_5, 76, false},
+        {GDK_KEY_KP_Begin, 76, false},
+        {GDK_KEY_KP_6, 77, false},
+        {GDK_KEY_KP_Right, 77, false},
+        {GDK_KEY_KP_Add, 78, false},
+        {GDK_KEY_KP_1, 79, false},
+        {GDK_KEY_KP_End, 79, false},
+        {GDK_KEY_KP_2, 80, false},
+        {GDK_KEY_KP_Down, 80, false},
+        {GDK_KEY_KP_3, 81, false},
+        {GDK_KEY_KP_Page_Down, 81, false},
+        {GDK_KEY_KP_0, 82, false},
+        {GDK_KEY_KP_Insert, 82, false},
+        {GDK_KEY_KP_Decimal, 83, false},
+        {GDK_KEY_KP_Delete, 83, false},
+        {GDK_KEY_KP_Multiply, 55, false},
+        {GDK_KEY_KP_Enter, 28, true},
+        {GDK_KEY_KP_Divide, 53, true},
+        {GDK_KEY_Return, 28, false},
+        {GDK_KEY_Home, 71, true},
+        {GDK_KEY_Up, 72, true},
+        {GDK_KEY_Page_Up, 73, true},
+        {GDK_KEY_Left, 75, true},
+        {GDK_KEY_Right, 77, true},
+        {GDK_KEY_End, 79, true},
+        {GDK_KEY_Down, 80, true},
+        {GDK_KEY_Page_Down, 81, true},
+        {GDK_KEY_Insert, 82, true},
+        {GDK_KEY_Delete, 83, true},
+        {GDK_KEY_Shift_L, 42, false},
+        {GDK_KEY_Shift_R, 54, false},
+        {GDK_KEY_Control_L, 29, false},
+        {GDK_KEY_Control_R, 29, true},
+        {GDK_KEY_Alt_L, 56, false},
+        {GDK_KEY_Alt_R, 56, true},
+        {GDK_KEY_ISO_Level3_Shift, 56, true},
+        {GDK_KEY_Super_L, 91, true},
+        {GDK_KEY_Super_R, 92, true},
+        {GDK_KEY_Menu, 93, true},
+    };
+    for (const auto& entry : kScans) {
+        if (entry.keyval == keyval) {
+            return MakeKeyData(entry.scan, entry.extended, released);
+        }
+    }
+    return MakeKeyData(0, false, released);
 }
 
 } // namespace VellumUI
