@@ -1,9 +1,10 @@
-// The gallery's section for the device-specific controls, in the free area:
-// the keyboard view of the shipped Q400 layout (scaled to fit) playing the
-// wave preview, a profile list, the device list with a connected keyboard,
-// the battery, the upgrade button with its badge and the colour wheel. The
-// key function picker and the macro step list are wider than the free area
-// and are not shown.
+// The gallery's section for the device-specific controls, in the free area
+// of the first page: the keyboard view of the shipped Q400 layout (scaled
+// to fit) playing the wave preview, a profile list, the device list with a
+// connected keyboard, the battery, the upgrade button with its badge and
+// the colour wheel. The key function picker and the macro step list are
+// wider than the free area: they are on the second page
+// (DevicePageSections.cpp) with the others at full size.
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/BatteryCtrl.h"
 #include "toolkit/device/CDeviceCtrl.h"

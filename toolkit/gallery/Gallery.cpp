@@ -26,14 +26,27 @@ constexpr int kCaptionPixels = 12;
 constexpr int kTitleHeight = 20;
 // The window's own close button: main_sysbtn_close.png, 4 frames of 30.
 constexpr Rect kCloseRect{kWidth - 40, 6, kWidth - 10, 36};
+// The page buttons, left of the close button.
+constexpr const wchar_t* kPageNames[kPageCount] = {L"Standard controls", L"Device controls"};
+constexpr int kPageButtonWidth = 170;
+constexpr int kPageButtonsRight = kCloseRect.left - 10;
+constexpr int kPageButtonTop = 10;
+constexpr int kPageButtonHeight = 24;
 
 } // namespace
 
 unsigned Builder::s_nextId = Builder::kFirstId;
 
+MControl* Builder::Keep(MControl* control) {
+    if (control) {
+        m_made.push_back(control);
+    }
+    return control;
+}
+
 MControl* Builder::Create(const std::wstring& className, const Rect& rect, const std::wstring& text,
                           bool enabled) {
-    return m_dialog.CreateControl(className, s_nextId++, rect, text, 1, enabled ? 1 : 0);
+    return Keep(m_dialog.CreateControl(className, s_nextId++, rect, text, 1, enabled ? 1 : 0));
 }
 
 MControl* Builder::Adopt(std::unique_ptr<MControl> control, const Rect& rect) {
@@ -41,7 +54,7 @@ MControl* Builder::Adopt(std::unique_ptr<MControl> control, const Rect& rect) {
     control->SetID(s_nextId++);
     control->SetControlRect(rect);
     control->InitControl(&m_dialog.GetManager());
-    return m_dialog.GetManager().AddControl(kControlList, std::move(control));
+    return Keep(m_dialog.GetManager().AddControl(kControlList, std::move(control)));
 }
 
 void Builder::Caption(const std::wstring& text, const Rect& rect) {
@@ -79,7 +92,10 @@ void GalleryDialog::InitUI(const Rect&) {
         close->SetImage(L"main_sysbtn_close.png", 4);
     }
     for (const Section& section : Sections()) {
-        Builder builder(*this, section.area);
+        if (section.page < 0 || section.page >= kPageCount) {
+            continue;
+        }
+        Builder builder(*this, section.area, m_pages[section.page]);
         if (auto* title = builder.Make<MText>(L"MText",
                                               {section.area.left, section.area.top,
                                                section.area.right, section.area.top + kTitleHeight},
@@ -90,11 +106,53 @@ void GalleryDialog::InitUI(const Rect&) {
             section.build(builder);
         }
     }
+    // Made last, so that they lie over the section titles of the top row.
+    CreatePageButtons();
+    SetPage(kStandardPage);
+}
+
+void GalleryDialog::CreatePageButtons() {
+    for (int page = 0; page < kPageCount; ++page) {
+        const int left = kPageButtonsRight - (kPageCount - page) * kPageButtonWidth;
+        auto* button = dynamic_cast<CRadioButton*>(CreateControl(
+            L"CRadioButton", kFirstPageButtonId + page,
+            {left, kPageButtonTop, left + kPageButtonWidth, kPageButtonTop + kPageButtonHeight},
+            kPageNames[page], 1, 1));
+        if (button) {
+            button->SetImage(L"btn_radiobox.png", CCheckButton::kFrames);
+            button->SetGroupName(L"gallery pages");
+        }
+        m_pageButtons[page] = button;
+    }
+}
+
+bool GalleryDialog::SetPage(int page) {
+    if (page < 0 || page >= kPageCount) {
+        return false;
+    }
+    m_page = page;
+    for (int p = 0; p < kPageCount; ++p) {
+        for (MControl* control : m_pages[p]) {
+            control->SetVisible(p == page);
+        }
+        if (m_pageButtons[p]) {
+            m_pageButtons[p]->SetControlCheck(p == page);
+        }
+    }
+    GetManager().Invalidate();
+    return true;
+}
+
+std::vector<MControl*> GalleryDialog::GetPageControls(int page) const {
+    return page >= 0 && page < kPageCount ? m_pages[page] : std::vector<MControl*>();
 }
 
 LRESULT GalleryDialog::OnMessage(unsigned id, unsigned code, WPARAM, LPARAM) {
     if (id == kCloseId && code == kNotifyClick) {
         DoCancel();
+    } else if (id >= kFirstPageButtonId && id < kFirstPageButtonId + kPageCount &&
+               code == kNotifyClick) {
+        SetPage(static_cast<int>(id - kFirstPageButtonId));
     }
     return 0;
 }

@@ -1,12 +1,18 @@
 // The gallery: one 1280 × 720 window showing every control of the toolkit
 // in every state, for review by eye and as a test and benchmark fixture.
 //
-// The window is made of sections. Each section is one source file of this
-// folder that registers itself with a GallerySectionRegistrar at namespace
-// scope (the gallery's objects are linked whole, so the registration is
-// never dropped); it names its area of the window and builds its controls
-// there. The standard controls fill the window except kFreeArea, which is
-// left for the device-specific controls.
+// The window has pages, chosen with the radio buttons at its top right;
+// the first shows every standard control with the device-specific controls
+// in its free area (kFreeArea) at a small size, the second shows the
+// device-specific controls at the size the program uses them, among them
+// the ones too wide for the free area (the key function picker and the
+// macro step list).
+//
+// Each page is made of sections. Each section is one source file of this
+// folder that registers itself with a SectionRegistrar at namespace scope
+// (the gallery's objects are linked whole, so the registration is never
+// dropped); it names its page and its area of the window and builds its
+// controls there.
 #pragma once
 
 #include "toolkit/core/MDialog.h"
@@ -16,16 +22,24 @@
 #include <string>
 #include <vector>
 
+namespace VellumUI {
+class CRadioButton;
+}
+
 namespace VellumUI::Gallery {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-// The area no standard section uses.
+// The area of the first page no standard section uses.
 constexpr Rect kFreeArea{900, 400, 1270, 710};
+// The pages: the standard controls, the device controls.
+enum Page : int { kStandardPage = 0, kDevicePage = 1, kPageCount = 2 };
 
 class Builder {
 public:
-    Builder(MDialog& dialog, const Rect& area) : m_dialog(dialog), m_area(area) {}
+    // Every control made is added to `made` (the page's controls).
+    Builder(MDialog& dialog, const Rect& area, std::vector<MControl*>& made)
+        : m_dialog(dialog), m_area(area), m_made(made) {}
 
     // Creates a control by class name on the window; ids are handed out in
     // order from kFirstId. Null when the class is unknown.
@@ -46,8 +60,11 @@ public:
     static constexpr unsigned kFirstId = 1000;
 
 private:
+    MControl* Keep(MControl* control);
+
     MDialog& m_dialog;
     Rect m_area;
+    std::vector<MControl*>& m_made;
     static unsigned s_nextId;
 };
 
@@ -56,6 +73,7 @@ struct Section {
     int order = 0; // sections are built in this order
     Rect area;     // window coordinates; the title goes above the controls
     std::function<void(Builder&)> build;
+    int page = kStandardPage;
 };
 
 void AddSection(Section section);
@@ -65,16 +83,33 @@ struct SectionRegistrar {
     explicit SectionRegistrar(Section section) { AddSection(std::move(section)); }
 };
 
-// The gallery window; the close button (top right) closes it.
+// The gallery window; the close button (top right) closes it, the page
+// buttons beside it show one page and hide the others.
 class GalleryDialog : public MDialog {
 public:
     static constexpr unsigned kCloseId = 1;
+    // The button of page p has the id kFirstPageButtonId + p (below the
+    // sections' ids, above the ids panels give their scroll bars).
+    static constexpr unsigned kFirstPageButtonId = 900;
 
-    // Builds every registered section.
+    // Builds every registered section and shows the first page.
     void InitUI(const Rect& client) override;
     LRESULT OnMessage(unsigned id, unsigned code, WPARAM wParam, LPARAM lParam) override;
     // Creates the window at (x, y); true when it exists.
     bool CreateGallery(int x, int y);
+    // Shows page `page` (kStandardPage …) and hides the others; false for
+    // a page that does not exist.
+    bool SetPage(int page);
+    int GetPage() const { return m_page; }
+    // The controls the sections of `page` made (none for a bad page).
+    std::vector<MControl*> GetPageControls(int page) const;
+
+private:
+    void CreatePageButtons();
+
+    std::vector<MControl*> m_pages[kPageCount];
+    CRadioButton* m_pageButtons[kPageCount] = {};
+    int m_page = kStandardPage;
 };
 
 // Registers the toolkit's controls with the creation table (once).

@@ -1,7 +1,10 @@
 // vellum_gallery: shows every control of the toolkit on one window.
 //   vellum_gallery                     the window, until it is closed
 //   vellum_gallery --quit-after MS     closes itself after MS milliseconds
-//   vellum_gallery --screenshot FILE   renders without a display to a PNG
+//   vellum_gallery --screenshot FILE   renders each page without a display
+//                                      to a PNG: the first page to FILE,
+//                                      page n to FILE with "-n" before its
+//                                      extension (gallery.png, gallery-2.png)
 // Exit code 0 on success, 1 when the window or the picture cannot be made,
 // 2 for a bad command line.
 #include "toolkit/gallery/Gallery.h"
@@ -25,6 +28,20 @@ constexpr int kFirstFrameMs = 50;
 // The stop timer of --quit-after.
 constexpr WPARAM kQuitTimer = 4001;
 
+// The file of page `page` (0 = first) for the screenshot file `file`.
+std::string PageFile(const std::string& file, int page) {
+    if (page == 0) {
+        return file;
+    }
+    const size_t slash = file.find_last_of('/');
+    size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1)) {
+        dot = file.size();
+    }
+    return file.substr(0, dot) + "-" + std::to_string(page + 1) + file.substr(dot);
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: vellum_gallery [--screenshot FILE | --quit-after MS]\n");
     return 2;
@@ -39,14 +56,19 @@ int Screenshot(const std::string& file) {
         Gallery::GalleryDialog dialog;
         if (dialog.CreateGallery(0, 0)) {
             dialog.ShowWindow(SW_SHOW);
-            headless->RunFor(kFirstFrameMs);
-            code = headless->SavePng(dialog.GetSafeHwnd(), file) ? 0 : 1;
+            code = 0;
+            for (int page = 0; page < Gallery::kPageCount && code == 0; ++page) {
+                dialog.SetPage(page);
+                headless->RunFor(kFirstFrameMs);
+                if (!headless->SavePng(dialog.GetSafeHwnd(), PageFile(file, page))) {
+                    std::fprintf(stderr, "vellum_gallery: cannot write %s\n",
+                                 PageFile(file, page).c_str());
+                    code = 1;
+                }
+            }
         }
     }
     Platform::Install(nullptr);
-    if (code != 0) {
-        std::fprintf(stderr, "vellum_gallery: cannot write %s\n", file.c_str());
-    }
     return code;
 }
 

@@ -1,22 +1,36 @@
-// The gallery program: its headless screenshot, every standard class on
-// its window, a bad command line, and under a private X server a clean
-// timed run and a screen that matches the headless picture.
+// The gallery program: its headless screenshot of each page, every
+// standard class on its window, every device control on a page and drawn
+// there, the page buttons, a bad command line, and under a private X
+// server a clean timed run and a screen that matches the headless picture.
 #include "toolkit/controls/tests/XServer.h"
 #include "toolkit/gallery/Gallery.h"
 
 #include "toolkit/controls/StandardControls.h"
+#include "toolkit/device/BatteryCtrl.h"
+#include "toolkit/device/CDeviceCtrl.h"
+#include "toolkit/device/CRecordList.h"
+#include "toolkit/device/CirclePalette.h"
+#include "toolkit/device/DListBox.h"
+#include "toolkit/device/KeyFuncControl.h"
+#include "toolkit/device/KeyboardCtrl.h"
+#include "toolkit/device/UpgradeButton.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "tools/testing/TestEnvironment.h"
 
+#include <algorithm>
 #include <cairo.h>
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <typeindex>
 
 namespace VellumUI::Testing {
 namespace {
 
 const std::string kProgram = VELLUM_GALLERY_PROGRAM;
+// Virtual time for a page to be painted.
+constexpr int kFrameMs = 50;
 
 // The headless picture of the gallery, rendered in this process.
 class HeadlessGallery {
@@ -29,7 +43,29 @@ public:
         dialog = std::make_unique<Gallery::GalleryDialog>();
         ok = dialog->CreateGallery(0, 0);
         dialog->ShowWindow(SW_SHOW);
-        headless->RunFor(50);
+        headless->RunFor(kFrameMs);
+    }
+    void ShowPage(int page) {
+        dialog->SetPage(page);
+        headless->RunFor(kFrameMs);
+    }
+    // The pixels inside `r`, row by row, and how many of them changed.
+    using Picture = std::vector<std::uint32_t>;
+    Picture Take(const Rect& r = {0, 0, Gallery::kWidth, Gallery::kHeight}) const {
+        Picture out;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                out.push_back(Pixel(x, y));
+            }
+        }
+        return out;
+    }
+    static int Differing(const Picture& a, const Picture& b) {
+        int n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            n += a[i] != b[i] ? 1 : 0;
+        }
+        return n;
     }
     ~HeadlessGallery() {
         dialog.reset();
@@ -79,14 +115,17 @@ int DifferingPixels(const std::string& file, const HeadlessGallery& render, int 
     return differing;
 }
 
-TEST(Gallery, ScreenshotIsTheHeadlessRenderOfTheWholeWindow) {
+TEST(Gallery, ScreenshotIsTheHeadlessRenderOfEachPage) {
     QuillonTesting::TempDir dir;
     const std::string file = (dir.Path() / "gallery.png").string();
     ASSERT_EQ(X::Run({kProgram, "--screenshot", file}), 0);
     HeadlessGallery render;
     ASSERT_TRUE(render.ok);
-    // Byte for byte outside the device controls' area (theirs to check).
+    // Byte for byte outside the animated device controls of the first
+    // page; the second page has nothing that moves.
     EXPECT_EQ(DifferingPixels(file, render, 0, Gallery::kFreeArea), 0);
+    render.ShowPage(Gallery::kDevicePage);
+    EXPECT_EQ(DifferingPixels((dir.Path() / "gallery-2.png").string(), render, 0), 0);
 }
 
 TEST(Gallery, ShowsEveryStandardControlClass) {
@@ -133,6 +172,103 @@ TEST(Gallery, ShowsEveryStandardControlClass) {
     }
 }
 
+// Each device control class is on a page and draws there: hiding the
+// control changes the picture inside its rect.
+TEST(Gallery, EveryDeviceControlIsOnAPageAndDrawn) {
+    HeadlessGallery render;
+    ASSERT_TRUE(render.ok);
+    const std::vector<std::pair<const char*, std::type_index>> classes = {
+        {"KeyboardCtrl", typeid(KeyboardCtrl)},   {"KeyFuncControl", typeid(KeyFuncControl)},
+        {"CRecordList", typeid(CRecordList)},     {"DListBox", typeid(DListBox)},
+        {"CDeviceCtrl", typeid(CDeviceCtrl)},     {"BatteryCtrl", typeid(BatteryCtrl)},
+        {"UpgradeButton", typeid(UpgradeButton)}, {"CirclePalette", typeid(CirclePalette)},
+    };
+    std::set<std::string> found;
+    for (int page = 0; page < Gallery::kPageCount; ++page) {
+        render.ShowPage(page);
+        for (MControl* c : render.dialog->GetPageControls(page)) {
+            const auto kind = std::find_if(classes.begin(), classes.end(),
+                                           [&](const auto& k) { return k.second == typeid(*c); });
+            if (kind == classes.end()) {
+                continue;
+            }
+            found.insert(kind->first);
+            const Rect r = c->GetRect();
+            const auto shown = render.Take(r);
+            c->SetVisible(false);
+            render.headless->RunFor(kFrameMs);
+            const auto hidden = render.Take(r);
+            c->SetVisible(true);
+            render.headless->RunFor(kFrameMs);
+            // A fiftieth of the rect at least: more than a stray outline.
+            EXPECT_GT(HeadlessGallery::Differing(shown, hidden), r.Width() * r.Height() / 50)
+                << kind->first << " on page " << page + 1 << " draws nothing";
+        }
+    }
+    for (const auto& [name, type] : classes) {
+        EXPECT_TRUE(found.count(name)) << name << " is missing from the gallery";
+    }
+}
+
+// The page buttons show one page at a time: the other page's controls are
+// hidden and stop drawing, so the keyboard preview of the first page moves
+// only while that page shows.
+TEST(Gallery, PageButtonsShowOnePageAtATime) {
+    HeadlessGallery render;
+    ASSERT_TRUE(render.ok);
+    KeyboardCtrl* view = nullptr;
+    for (MControl* c : render.dialog->GetPageControls(Gallery::kStandardPage)) {
+        view = view ? view : dynamic_cast<KeyboardCtrl*>(c);
+    }
+    ASSERT_NE(view, nullptr);
+    const Rect preview = view->GetRect();
+    // The preview plays on the window's own tick thread, in real time.
+    auto advancesWithin = [&](int ms) {
+        const int from = view->GetCurrentFrame();
+        for (int waited = 0; waited < ms; waited += 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (view->GetCurrentFrame() != from) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto repaints = [&](const Rect& r) {
+        const auto before = render.Take(r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        render.headless->RunFor(kFrameMs);
+        return HeadlessGallery::Differing(before, render.Take(r)) > 0;
+    };
+    EXPECT_TRUE(advancesWithin(2000));
+    EXPECT_TRUE(repaints(preview));
+
+    auto press = [&](int page) {
+        const MControl* button =
+            render.dialog->GetControl(Gallery::GalleryDialog::kFirstPageButtonId + page);
+        ASSERT_NE(button, nullptr);
+        const Rect b = button->GetRect();
+        render.headless->Click(render.dialog->GetSafeHwnd(), b.left + 8, (b.top + b.bottom) / 2);
+        render.headless->RunFor(kFrameMs);
+    };
+    press(Gallery::kDevicePage);
+    EXPECT_EQ(render.dialog->GetPage(), Gallery::kDevicePage);
+    for (MControl* c : render.dialog->GetPageControls(Gallery::kStandardPage)) {
+        EXPECT_FALSE(c->IsVisible());
+    }
+    for (MControl* c : render.dialog->GetPageControls(Gallery::kDevicePage)) {
+        EXPECT_TRUE(c->IsVisible());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a tick under way ends
+    EXPECT_FALSE(advancesWithin(100));
+    EXPECT_FALSE(repaints(preview));
+
+    press(Gallery::kStandardPage);
+    EXPECT_EQ(render.dialog->GetPage(), Gallery::kStandardPage);
+    EXPECT_TRUE(advancesWithin(2000));
+    EXPECT_TRUE(repaints(preview));
+    EXPECT_FALSE(render.dialog->SetPage(Gallery::kPageCount));
+}
+
 TEST(Gallery, RefusesABadCommandLine) {
     EXPECT_EQ(X::Run({kProgram, "--bogus"}), 2);
     EXPECT_EQ(X::Run({kProgram, "--quit-after", "soon"}), 2);
@@ -146,6 +282,7 @@ TEST(GalleryX, RunsUnderXClosesCleanlyAndMatchesTheHeadlessRender) {
 
     QuillonTesting::TempDir dir;
     const std::string file = (dir.Path() / "screen.png").string();
+    const std::string devicePage = (dir.Path() / "screen-2.png").string();
     Gallery::RegisterControls();
     {
         Gallery::GalleryDialog dialog;
@@ -155,13 +292,18 @@ TEST(GalleryX, RunsUnderXClosesCleanlyAndMatchesTheHeadlessRender) {
         const Rect at = dialog.GetWindowRect();
         ASSERT_EQ(at.Width(), Gallery::kWidth);
         ASSERT_TRUE(gtk->CaptureScreen(at, file));
+        dialog.SetPage(Gallery::kDevicePage);
+        X::Loop(*gtk, dialog, 400);
+        ASSERT_TRUE(gtk->CaptureScreen(at, devicePage));
     }
     Platform::Install(nullptr);
     HeadlessGallery render;
     ASSERT_TRUE(render.ok);
-    // The standard controls, pixel for pixel within rounding; the area of
-    // the device controls is theirs to compare.
+    // The standard controls, pixel for pixel within rounding; the moving
+    // device controls of the first page are left out.
     EXPECT_EQ(DifferingPixels(file, render, 2, Gallery::kFreeArea), 0);
+    render.ShowPage(Gallery::kDevicePage);
+    EXPECT_EQ(DifferingPixels(devicePage, render, 2), 0);
 }
 
 } // namespace
