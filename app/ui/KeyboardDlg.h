@@ -45,6 +45,8 @@ public:
     static constexpr VellumUI::UINT kMsgRefreshTexts = 2022;
     // The macro list menu's paste command.
     static constexpr VellumUI::UINT kMsgMacroPaste = 1827;
+    // The key menu's commands (lParam: the item id).
+    static constexpr VellumUI::UINT kMsgKeyMenu = 1825;
     // Work posted to the window thread (PostToUi).
     static constexpr VellumUI::UINT kMsgRunPosted = 0x0400 + 0x300;
     // Tray icon identifier and the tray menu's two commands.

@@ -175,6 +175,9 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMsgMacroPaste:
         m_state->pages.Get<MacroPage>().OnPasteCommand(lParam);
         return 0;
+    case kMsgKeyMenu:
+        m_state->pages.Get<KeyPage>().OnKeyMenuCommand(lParam);
+        return 0;
     case kMsgRunPosted:
         RunPosted();
         return 0;

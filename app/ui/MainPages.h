@@ -130,8 +130,18 @@ public:
     bool AssignPickerItem(int value, int data1, int data2, const std::wstring& caption);
     bool DisableSelectedKey();
     bool ResetSelectedKey();
+    // The key menu's command `command` (606 default, 607 disable, 608
+    // macro, 609 shortcut) for the selected key.
+    void OnKeyMenuCommand(VellumUI::LPARAM command);
+    // The custom key dialog for the selected key (mode 3 macro, 7
+    // shortcut); true when it stored a choice.
+    bool OpenCustomKeyDialog(int mode);
+    // The exchange files through the file chooser; true when done.
+    bool ExportProfileFile();
+    bool ImportProfileFile();
 
 private:
+    void ShowKeyMenu();
     bool OnKeySelected(int keyCode);
     bool AssignSelectedKey(const KeyMacroInfo& assignment);
     ProfileList& Profiles();

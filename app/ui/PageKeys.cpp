@@ -2,19 +2,25 @@
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
 #include "app/device/TaskPoster.h"
+#include "app/keys/ExchangeFiles.h"
 #include "app/keys/KeyAssignments.h"
 #include "app/keys/ProfileList.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CUIMessageBox.h"
+#include "app/ui/CustomKeyDlg.h"
 #include "app/ui/DefaultNames.h"
+#include "app/ui/ExchangeFileDialog.h"
 #include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWindowState.h"
+#include "toolkit/core/MenuWnd.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/device/KeyboardCtrl.h"
+#include "toolkit/platform/Messages.h"
+#include "toolkit/platform/Platform.h"
 
 namespace Quillon {
 
@@ -45,9 +51,28 @@ constexpr int kTextFnKey = 365;
 constexpr int kTextDisabled = 202;
 // The macro display rule's word.
 constexpr int kTextMacroWord = 331;
-// Commands of the key menu.
+// The key menu: its items in order (command, text) and the message its
+// choice arrives as.
 constexpr unsigned kMenuDefault = 606;
 constexpr unsigned kMenuDisable = 607;
+constexpr unsigned kMenuMacro = 608;
+constexpr unsigned kMenuShortcut = 609;
+struct MenuEntry {
+    unsigned command;
+    int textId;
+};
+constexpr MenuEntry kKeyMenu[] = {
+    {kMenuDefault, 201},
+    {kMenuMacro, 206},
+    {kMenuShortcut, 209},
+    {kMenuDisable, kTextDisabled},
+};
+// Profile exchange files: titles and messages.
+constexpr int kTextImportTitle = 26;
+constexpr int kTextNoProfileSelected = 158;
+constexpr int kTextExportTitle = 159;
+constexpr int kTextImportRefused = 160;
+constexpr int kTextExportFailed = 550;
 
 // Descriptions of the key function picker's groups: group id, text id.
 struct GroupText {
@@ -356,10 +381,59 @@ LRESULT KeyPage::OnProfileRename(const ControlEvent&) {
     return Handled();
 }
 
+bool KeyPage::ExportProfileFile() {
+    ProfileList& profiles = Profiles();
+    const int index = profiles.GetCurSel();
+    if (index < 0 || index >= static_cast<int>(profiles.GetItems().size())) {
+        ShowMessageBox(LoadUIText(kTextNoProfileSelected), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextExportTitle), kMessageBoxOk);
+        return false;
+    }
+    // Copied: the chooser's loop may run other handlers.
+    const ProfileItem item = profiles.GetItems()[static_cast<std::size_t>(index)];
+    const auto path = ChooseExportFile(m_dlg.GetSafeHwnd(), LoadUIText(kTextExportTitle),
+                                       kExportProfileFilter, item.text + L".xml");
+    if (!path) {
+        return false;
+    }
+    if (!ExportProfile(KeyboardDB::Instance(), item.id, item.text, *path)) {
+        ShowMessageBox(LoadUIText(kTextExportFailed), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextExportTitle), kMessageBoxOk);
+        return false;
+    }
+    return true;
+}
+
+bool KeyPage::ImportProfileFile() {
+    const auto path =
+        ChooseImportFile(m_dlg.GetSafeHwnd(), LoadUIText(kTextImportTitle), kImportProfileFilter);
+    if (!path) {
+        return false;
+    }
+    const ProfileImportResult result = ImportProfile(KeyboardDB::Instance(), *path);
+    if (!result.ok) {
+        // The import is one transaction: nothing of the file was stored.
+        ShowMessageBox(LoadUIText(kTextImportRefused), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextImportTitle), kMessageBoxOk);
+        return false;
+    }
+    Profiles().AddImported(result.name, result.profile_id);
+    FillProfileList();
+    ShowAssignments();
+    ReloadFilter();
+    if (!result.macros.empty()) {
+        m_dlg.GetState().pages.Get<MacroPage>().Reload();
+    }
+    return true;
+}
+
 LRESULT KeyPage::OnProfileImport(const ControlEvent&) {
+    ImportProfileFile();
     return Handled();
 }
+
 LRESULT KeyPage::OnProfileExport(const ControlEvent&) {
+    ExportProfileFile();
     return Handled();
 }
 
@@ -377,23 +451,69 @@ LRESULT KeyPage::OnProfileList(const ControlEvent& e) {
     return Handled();
 }
 
+bool KeyPage::OpenCustomKeyDialog(int mode) {
+    const int key = SelectedKey();
+    if (key < 1 || key == kFnKeyCode) {
+        return false;
+    }
+    if (!RunCustomKeyDialog(m_dlg.GetSafeHwnd(), key, m_dlg.GetState().keyProfile, mode)) {
+        return false;
+    }
+    ShowAssignments();
+    ReloadFilter();
+    return true;
+}
+
+void KeyPage::ShowKeyMenu() {
+    Platform* platform = Platform::Current();
+    MenuWnd* menu = MenuWnd::New(&m_dlg);
+    if (!platform ||
+        !menu->Create(m_dlg.GetSafeHwnd(), platform->GetCursorPos(), KeyboardDlg::kMsgKeyMenu)) {
+        menu->CloseWindow();
+        return;
+    }
+    for (const MenuEntry& entry : kKeyMenu) {
+        menu->AddMenu(LoadUIText(entry.textId), entry.command, -1);
+    }
+    menu->SetMenuPoint();
+    menu->ShowWindow(SW_SHOW);
+}
+
+void KeyPage::OnKeyMenuCommand(LPARAM command) {
+    switch (command) {
+    case kMenuDefault:
+        ResetSelectedKey();
+        break;
+    case kMenuDisable:
+        DisableSelectedKey();
+        break;
+    case kMenuMacro:
+        OpenCustomKeyDialog(CustomKeyDlg::kModeMacro);
+        break;
+    case kMenuShortcut:
+        OpenCustomKeyDialog(CustomKeyDlg::kModeShortcut);
+        break;
+    default:
+        break;
+    }
+}
+
 LRESULT KeyPage::OnKeyView(const ControlEvent& e) {
     auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
     if (!view || (e.code != kKeyClick && e.code != kKeyRightClick)) {
         return Handled();
     }
-    OnKeySelected(static_cast<int>(view->GetCurrentKeyValue()));
+    const bool assignable = OnKeySelected(static_cast<int>(view->GetCurrentKeyValue()));
+    if (assignable && e.code == kKeyRightClick) {
+        ShowKeyMenu();
+    }
     return Handled();
 }
 
 LRESULT KeyPage::OnKeyFunction(const ControlEvent& e) {
     if (e.code == kNotifyKeyFunction && e.id != kKeyFunctionId) {
-        // A command of the key menu.
-        if (e.wParam == kMenuDefault) {
-            ResetSelectedKey();
-        } else if (e.wParam == kMenuDisable) {
-            DisableSelectedKey();
-        }
+        // A command of the key menu, when it comes as a notification.
+        OnKeyMenuCommand(static_cast<LPARAM>(e.wParam));
         return Handled();
     }
     auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId);

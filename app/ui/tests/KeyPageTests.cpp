@@ -12,12 +12,17 @@
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SoftKeyServices.h"
 #include "app/storage/KeyboardDB.h"
+#include "app/ui/CUIMessageBox.h"
+#include "app/ui/CustomKeyDlg.h"
 #include "app/ui/MainWorkers.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
+#include "toolkit/platform/Utf.h"
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -192,6 +197,281 @@ TEST_F(KeyPageTest, AMacroKeyPlaysItsStepsThroughTheTaskRunner) {
     ASSERT_TRUE(Page().SelectProfile(0)); // re-arms the filter
     const int z = EvdevFromUsage(29);     // usage of Z
     EXPECT_EQ(Press(kKeyA, 2), (std::vector<int>{z, z}));
+}
+
+// Drives the modal windows the page opens: each step runs on a timer from
+// inside whatever modal loop is running, until it reports itself done; then
+// the next step starts. A script that stalls closes the open dialogs so the
+// test ends, and fails.
+class ModalScript : public VellumUI::MDialog {
+public:
+    using Step = std::function<bool()>;
+    explicit ModalScript(std::vector<Step> steps) : m_steps(std::move(steps)) {
+        Create(VellumUI::kNoWindow, L"ModalScript", 0, 0, {0, 0, 10, 10});
+        SetTimer(1, kTickMs);
+    }
+    ~ModalScript() override { DestroyWindow(); }
+    bool Finished() const { return m_next == m_steps.size(); }
+    VellumUI::LRESULT OnTimer(VellumUI::WPARAM) override {
+        if (Finished()) {
+            KillTimer(1);
+            return 0;
+        }
+        if (m_steps[m_next]()) {
+            ++m_next;
+        } else if (++m_ticks > kMaxTicks) {
+            ADD_FAILURE() << "modal step " << m_next << " never happened";
+            KillTimer(1);
+            m_next = m_steps.size();
+            EscapeFrom(CUIMessageBox::kTitle);
+            EscapeFrom(CustomKeyDlg::kTitle);
+        }
+        return 0;
+    }
+    static void EscapeFrom(const wchar_t* title) {
+        auto* platform = dynamic_cast<VellumUI::HeadlessPlatform*>(VellumUI::Platform::Current());
+        if (VellumUI::HWND hwnd = platform->FindWindow(L"", title); hwnd != VellumUI::kNoWindow) {
+            platform->KeyDown(hwnd, VellumUI::VK_ESCAPE);
+        }
+    }
+
+private:
+    static constexpr unsigned kTickMs = 10;
+    static constexpr int kMaxTicks = 500;
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    int m_ticks = 0;
+};
+
+// The key page without a keyboard: the custom key dialog and the profile
+// exchange files, through the page's handlers and real clicks in the
+// dialogs. The database is the oracle.
+class KeyDialogTest : public MainWindowTest {
+protected:
+    bool StartsUnplugged() const override { return false; }
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(EnsureDirectory(GetDataFolder()));
+        ASSERT_TRUE(EnsureDirectory(GetDatabaseFolder()));
+        StartWindow("unplugged");
+        ASSERT_TRUE(Db().IsOpened());
+        // The first connection attempt closes every dialog and box as it
+        // ends: let it end before a test opens any.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return dlg->GetState().workers->runner.GetPendingTasks().empty(); }));
+        Pump();
+        ASSERT_TRUE(Page().SelectProfile(0));
+    }
+    KeyboardDB& Db() { return KeyboardDB::Instance(); }
+    KeyPage& Page() { return dlg->GetState().pages.Get<KeyPage>(); }
+    int Profile() { return dlg->GetState().keyProfile; }
+    std::optional<KeyMacroInfo> Row(int profile, int key) {
+        KeyMacroInfo row;
+        if (!Db().GetKeyAssignment(profile, 0, key, row)) {
+            return std::nullopt;
+        }
+        return row;
+    }
+    // A macro with `steps` key steps (press and release of Z).
+    int AddMacro(const std::wstring& name, int steps) {
+        MacroInfo header;
+        header.name = name;
+        header.play_times = 1;
+        const int id = Db().AddMacroFull(header);
+        for (int i = 0; i < steps; ++i) {
+            MacroRecordInfo record;
+            record.macro_id = id;
+            record.type = i % 2 == 0 ? 2 : 3; // press, release
+            record.record_index = i;
+            record.value = 'Z';
+            EXPECT_GT(Db().AddMacroRecord(record), 0);
+        }
+        return id;
+    }
+    // A step that clicks control `id` of the window titled `title`.
+    ModalScript::Step ClickIn(const wchar_t* title, unsigned id) {
+        return [this, title, id] {
+            const VellumUI::HWND hwnd = headless->FindWindow(L"", title);
+            if (hwnd == VellumUI::kNoWindow) {
+                return false;
+            }
+            const VellumUI::Rect r = CustomKeyDlg::GetControlRect(id);
+            headless->Click(hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            return true;
+        };
+    }
+    // A step that answers the message box, once it shows, with Escape.
+    ModalScript::Step DismissBox(bool& shown) {
+        return [this, &shown] {
+            const VellumUI::HWND box = headless->FindWindow(L"", CUIMessageBox::kTitle);
+            if (box == VellumUI::kNoWindow) {
+                return false;
+            }
+            shown = true;
+            headless->KeyDown(box, VellumUI::VK_ESCAPE);
+            return true;
+        };
+    }
+    // The next step only once no message box is left.
+    ModalScript::Step NoBox() {
+        return [this] {
+            return headless->FindWindow(L"", CUIMessageBox::kTitle) == VellumUI::kNoWindow;
+        };
+    }
+    // Runs the key menu command `command` with the script answering the
+    // windows it opens.
+    void RunMenuCommand(unsigned command, std::vector<ModalScript::Step> steps) {
+        ModalScript script(std::move(steps));
+        Page().OnKeyMenuCommand(command);
+        EXPECT_TRUE(script.Finished());
+    }
+    std::vector<std::wstring> ListTexts() {
+        std::vector<std::wstring> texts;
+        auto* list = dynamic_cast<VellumUI::DListBox*>(Control(kProfileListId));
+        for (int i = 0; list && i < list->GetItemCount(); ++i) {
+            texts.push_back(list->GetItemText(i));
+        }
+        return texts;
+    }
+};
+
+constexpr unsigned kMenuMacro = 608;
+constexpr unsigned kMenuShortcut = 609;
+
+TEST_F(KeyDialogTest, TheCustomKeyDialogStoresTheChosenMacroOrShortcutAndCloseStoresNothing) {
+    const int macro = AddMacro(L"Macro 1", 2);
+    struct Case {
+        const char* what;
+        unsigned command;
+        unsigned button;
+        std::optional<KeyMacroInfo> stored;
+    };
+    const auto row = [](int type, int value, const std::wstring& desc) {
+        KeyMacroInfo r;
+        r.macro_type = type;
+        r.macro_value = value;
+        r.macro_desc = desc;
+        return std::optional<KeyMacroInfo>(r);
+    };
+    const Case cases[] = {
+        {"macro applied", kMenuMacro, CustomKeyDlg::kApplyId, row(3, macro, L"Macro 1")},
+        {"shortcut applied", kMenuShortcut, CustomKeyDlg::kApplyId, row(7, 1, LoadUIText(701))},
+        {"macro closed", kMenuMacro, CustomKeyDlg::kCloseId, std::nullopt},
+        {"shortcut closed", kMenuShortcut, CustomKeyDlg::kCloseId, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Page().SelectKeyCode(kKeyA)) << c.what;
+        Page().ResetSelectedKey();
+        ASSERT_TRUE(Page().SelectKeyCode(kKeyA)) << c.what;
+        RunMenuCommand(c.command, {ClickIn(CustomKeyDlg::kTitle, c.button)});
+        const std::optional<KeyMacroInfo> stored = Row(Profile(), kKeyA);
+        ASSERT_EQ(stored.has_value(), c.stored.has_value()) << c.what;
+        if (stored) {
+            EXPECT_EQ(stored->macro_type, c.stored->macro_type) << c.what;
+            EXPECT_EQ(stored->macro_value, c.stored->macro_value) << c.what;
+            EXPECT_EQ(stored->macro_value2, 0) << c.what;
+            EXPECT_EQ(stored->macro_desc, c.stored->macro_desc) << c.what;
+        }
+        EXPECT_EQ(headless->FindWindow(L"", CustomKeyDlg::kTitle), VellumUI::kNoWindow) << c.what;
+    }
+    // Closing after an assignment leaves the stored row as it was. (The
+    // refresh after a stored choice clears the view's selection.)
+    RunMenuCommand(kMenuMacro, {ClickIn(CustomKeyDlg::kTitle, CustomKeyDlg::kApplyId)});
+    ASSERT_TRUE(Page().SelectKeyCode(kKeyA));
+    RunMenuCommand(kMenuShortcut, {ClickIn(CustomKeyDlg::kTitle, CustomKeyDlg::kCloseId)});
+    ASSERT_TRUE(Row(Profile(), kKeyA));
+    EXPECT_EQ(Row(Profile(), kKeyA)->macro_type, 3);
+}
+
+TEST_F(KeyDialogTest, TheMacroDialogRefusesAMissingOrEmptyMacroAndStaysOpen) {
+    for (const bool withEmptyMacro : {false, true}) {
+        if (withEmptyMacro) {
+            AddMacro(L"Empty", 0);
+        }
+        ASSERT_TRUE(Page().SelectKeyCode(kKeyB));
+        bool refused = false;
+        RunMenuCommand(kMenuMacro, {ClickIn(CustomKeyDlg::kTitle, CustomKeyDlg::kApplyId),
+                                    DismissBox(refused), NoBox(),
+                                    // Still open after the refusal: close it.
+                                    ClickIn(CustomKeyDlg::kTitle, CustomKeyDlg::kCloseId)});
+        EXPECT_TRUE(refused) << withEmptyMacro;
+        EXPECT_FALSE(Row(Profile(), kKeyB)) << withEmptyMacro;
+    }
+}
+
+TEST_F(KeyDialogTest, AnExportedProfileImportsAsANewSelectedProfileWithTheSameKeys) {
+    const int macro = AddMacro(L"Jump", 2);
+    ASSERT_TRUE(Page().SelectKeyCode(kKeyA));
+    ASSERT_TRUE(Page().AssignPickerItem(58, 0, 0, L"F1"));
+    ASSERT_EQ(AssignKey(Db(), Profile(), 0, kKeyB, MacroAssignment(macro, L"Jump")),
+              AssignOutcome::Stored);
+    const int exported = Profile();
+    const std::vector<std::wstring> before = ListTexts();
+    // A name outside ASCII: the chooser's wide path must reach the file.
+    const std::wstring path =
+        VellumUI::Utf8ToWide((home.Home() / "Perfil \u00e7\u00e3o.v2.xml").string());
+
+    headless->QueueFileDialogAnswer(path);
+    ASSERT_TRUE(Page().ExportProfileFile());
+    headless->QueueFileDialogAnswer(path);
+    ASSERT_TRUE(Page().ImportProfileFile());
+
+    const auto& requests = headless->FileDialogRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].filters.at(0),
+              (std::pair<std::wstring, std::wstring>{L"Profile (*.xml)", L"*.xml"}));
+    EXPECT_FALSE(requests[1].save);
+    EXPECT_EQ(requests[1].filters.at(0),
+              (std::pair<std::wstring, std::wstring>{L"Custom Key (*.xml)", L"*.xml"}));
+
+    std::vector<std::wstring> expected = before;
+    expected.push_back(L"Perfil \u00e7\u00e3o");
+    EXPECT_EQ(ListTexts(), expected);
+    const int imported = Profile();
+    EXPECT_NE(imported, exported);
+    auto* list = dynamic_cast<VellumUI::DListBox*>(Control(kProfileListId));
+    EXPECT_EQ(list->GetCurSel(), static_cast<int>(before.size()));
+    EXPECT_EQ(Db().GetActiveProfile(), imported);
+    std::vector<KeyMacroInfo> original;
+    std::vector<KeyMacroInfo> copy;
+    Db().GetKeyAssignments(exported, 0, original);
+    Db().GetKeyAssignments(imported, 0, copy);
+    ASSERT_EQ(copy.size(), 2u);
+    ASSERT_EQ(original.size(), copy.size());
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+        EXPECT_EQ(copy[i].key_code, original[i].key_code);
+        EXPECT_EQ(copy[i].macro_type, original[i].macro_type);
+        // The macro is still here under its name and id: the key plays it.
+        EXPECT_EQ(copy[i].macro_value, original[i].macro_value);
+        EXPECT_EQ(copy[i].macro_desc, original[i].macro_desc);
+    }
+    std::vector<MacroInfo> macros;
+    Db().GetMacros(macros);
+    EXPECT_EQ(macros.size(), 1u);
+}
+
+TEST_F(KeyDialogTest, ARefusedProfileFileChangesNothingAndSaysSo) {
+    const std::vector<std::wstring> before = ListTexts();
+    const std::string refused[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile><profileinfo name=\"x\"",
+        "<?xml version=\"1.0\" "
+        "encoding=\"UTF-8\"?>\r\n<macro><macroinfo/><macroitems/></macro>\r\n",
+    };
+    for (const std::string& text : refused) {
+        const auto path = home.Home() / "Bad.xml";
+        std::ofstream(path, std::ios::binary) << text;
+        headless->QueueFileDialogAnswer(path.wstring());
+        bool shown = false;
+        ModalScript script({DismissBox(shown)});
+        EXPECT_FALSE(Page().ImportProfileFile()) << text;
+        EXPECT_TRUE(shown) << text;
+        EXPECT_EQ(ListTexts(), before) << text;
+    }
+    std::vector<ProfileInfo> profiles;
+    Db().GetProfiles(profiles);
+    EXPECT_EQ(profiles.size(), before.size());
 }
 
 } // namespace
