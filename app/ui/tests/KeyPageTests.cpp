@@ -199,6 +199,52 @@ TEST_F(KeyPageTest, AMacroKeyPlaysItsStepsThroughTheTaskRunner) {
     EXPECT_EQ(Press(kKeyA, 2), (std::vector<int>{z, z}));
 }
 
+TEST_F(KeyPageTest, EveryKindTheFilterCarriesOutComesOutAndTheOthersAreWithheld) {
+    KeyboardDB& db = KeyboardDB::Instance();
+    ASSERT_TRUE(Page().SelectProfile(0));
+    const int profile = dlg->GetState().keyProfile;
+    // Kinds 8 to 11 keep their texts in rows of their own.
+    KeyMacroInfo program;
+    KeyMacroInfo website;
+    KeyMacroInfo text;
+    KeyMacroInfo profileSwitch;
+    ASSERT_TRUE(ProgramAssignment(db, L"/bin/true", program));
+    ASSERT_TRUE(WebsiteAssignment(db, L"example.com", website));
+    ASSERT_TRUE(TextAssignment(db, L"typed", text));
+    ASSERT_TRUE(ProfileSwitchAssignment(db, profile, L"first", profileSwitch));
+    constexpr int kVolumeUpCode = 234;
+    constexpr int kVolumeUpUsage = 0xE9;
+    constexpr int kLeftCtrl = 224;
+    constexpr int kF1 = 58;
+    struct Case {
+        const char* what;
+        KeyMacroInfo row;
+        std::vector<int> out;
+    };
+    const Case cases[] = {
+        {"another key", PickerAssignment(kF1, 0, 0, L"F1"), {EvdevFromUsage(kF1)}},
+        {"media key",
+         PickerAssignment(kVolumeUpCode, 0, 0, L"Vol+"),
+         {EvdevFromConsumerUsage(kVolumeUpUsage)}},
+        {"right button", MouseAssignment(3, L"Right"), {EvdevFromMouseBit(1)}},
+        {"back button", MouseAssignment(8, L"Back"), {EvdevFromMouseBit(3)}},
+        {"shortcut select all",
+         ShortcutAssignment(1, L"Select all"),
+         {EvdevFromUsage(kLeftCtrl), EvdevFromUsage(kKeyA)}},
+        {"list function", ListFunctionAssignment(1, L"Play"), {}},
+        {"program", program, {}},
+        {"website", website, {}},
+        {"text", text, {}},
+        {"profile switch", profileSwitch, {}},
+        {"function code", PickerAssignment(kFirstFunctionValue, 0, 0, L"Fn"), {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(AssignKey(db, profile, 0, kKeyA, c.row), AssignOutcome::Stored) << c.what;
+        ASSERT_TRUE(Page().SelectProfile(0)) << c.what; // re-arms the filter
+        EXPECT_EQ(Press(kKeyA, c.out.size()), c.out) << c.what;
+    }
+}
+
 // Drives the modal windows the page opens: each step runs on a timer from
 // inside whatever modal loop is running, until it reports itself done; then
 // the next step starts. A script that stalls closes the open dialogs so the
@@ -257,8 +303,8 @@ protected:
         ASSERT_TRUE(Db().IsOpened());
         // The first connection attempt closes every dialog and box as it
         // ends: let it end before a test opens any.
-        ASSERT_TRUE(PumpUntil(
-            [&] { return dlg->GetState().workers->runner.GetPendingTasks().empty(); }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return dlg->GetState().workers->runner.GetPendingTasks().empty(); }));
         Pump();
         ASSERT_TRUE(Page().SelectProfile(0));
     }
