@@ -11,7 +11,10 @@
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quillon")
 set(CPACK_PACKAGE_VENDOR "Quillon developers")
-set(CPACK_PACKAGE_CONTACT "Quillon developers <quillon@example.org>")
+# One fictitious identity everywhere: the website of config.xml, and its
+# domain in the contact address (also in packaging/copyright, changelog and
+# quillon.1).
+set(CPACK_PACKAGE_CONTACT "Quillon developers <developers@quillon.example>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator for the Corvane Q400-RGB PT keyboard")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
@@ -21,7 +24,7 @@ set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillon.example.org/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillon.example/")
 # The long description below the summary line; CPack indents each line and
 # turns the empty line into the paragraph separator.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -88,4 +91,24 @@ if(TARGET quillon)
              COMMAND "${PROJECT_SOURCE_DIR}/packaging/tests/wayland_runs.sh" "$<TARGET_FILE:quillon>"
                      "${CMAKE_BINARY_DIR}/wayland/build")
     set_tests_properties(quillon_runs_under_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+endif()
+
+# Pictures of the pages for the README: the page tests' writer draws every
+# page in each shipped language headless into <build>/bin/screenshots; the
+# English ones (language 1033) replace those in docs/screenshots.
+if(TARGET quillon_ui_tests)
+    set(quillon_shots "${QUILLON_RUNTIME_DIR}/screenshots")
+    set(quillon_doc_shot_commands)
+    foreach(page home keys macros light configuration)
+        list(APPEND quillon_doc_shot_commands COMMAND ${CMAKE_COMMAND} -E copy
+             "${quillon_shots}/1033_${page}.png" "${PROJECT_SOURCE_DIR}/docs/screenshots/${page}.png")
+    endforeach()
+    add_custom_target(quillon_screenshots
+        COMMAND quillon_ui_tests "--gtest_filter=*WritesEveryPage*"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_SOURCE_DIR}/docs/screenshots"
+        ${quillon_doc_shot_commands}
+        WORKING_DIRECTORY "${QUILLON_RUNTIME_DIR}"
+        COMMENT "Drawing every page into ${quillon_shots} and docs/screenshots"
+        VERBATIM)
+    add_dependencies(quillon_screenshots quillon_ui_tests)
 endif()
