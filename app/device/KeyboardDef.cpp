@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-#include "app/device/KeyboardDefHost.h"
 #include "app/device/KeyboardDefText.h"
 #include "app/xml/XmlDocument.h"
 #include "toolkit/platform/Utf.h"
@@ -19,17 +18,15 @@ namespace Quillon {
 
 namespace {
 
-using View = KeyboardDefHost::KeyboardView;
-
 // Each keyboard view with the page bit that enables it.
 struct ViewBit {
-    View view;
+    KeyboardView view;
     unsigned bit;
 };
 constexpr ViewBit kViews[] = {
-    {View::Keys, KeyboardDef::kPageKeys},
-    {View::Light, KeyboardDef::kPageLight},
-    {View::Tab7, KeyboardDef::kPageTab7},
+    {KeyboardView::Keys, KeyboardDef::kPageKeys},
+    {KeyboardView::Light, KeyboardDef::kPageLight},
+    {KeyboardView::Tab7, KeyboardDef::kPageTab7},
 };
 
 // Main tabs shown or hidden by the layout's menu, with their page bits.
@@ -125,67 +122,55 @@ DeviceConfig ReadDeviceConfig(const std::filesystem::path& program_folder) {
     return config;
 }
 
-void KeyboardDef::LoadDeviceConfig(KeyboardDefHost& host) {
-    ApplyDeviceConfig(ReadDeviceConfig(host.GetProgramFolder()), host);
-    LoadKeyboardLayout(host, kStartupDeviceType);
-    host.RegisterDeviceNotifications();
+DeviceConfig KeyboardDef::LoadDeviceConfig(const std::filesystem::path& program_folder) {
+    DeviceConfig config = ReadDeviceConfig(program_folder);
+    KeepDeviceConfig(config);
+    return config;
 }
 
-void KeyboardDef::ApplyDeviceConfig(const DeviceConfig& config, KeyboardDefHost& host) {
+void KeyboardDef::KeepDeviceConfig(const DeviceConfig& config) {
     keyboard_list.clear();
     mode_list.clear();
     for (const DeviceConfig::Keyboard& keyboard : config.keyboards) {
-        const DeviceRecord& record = keyboard.record;
-        keyboard_list.push_back(record);
-        host.AddDevice(record.name, 0, 0, record.device_type, false);
-        for (const DeviceRecord& mode : keyboard.modes) {
-            mode_list.push_back(mode);
-            host.AddHidRule(mode.vid, mode.pid, mode.name, mode.device_type, mode.mode,
-                            mode.hid_interface);
-        }
+        keyboard_list.push_back(keyboard.record);
+        mode_list.insert(mode_list.end(), keyboard.modes.begin(), keyboard.modes.end());
     }
     // Absent elements keep what an earlier load gave.
-    if (config.software_version) {
+    if (config.software_version)
         software_version = *config.software_version;
-        host.SetVersionText(L"Ver: " + software_version);
-    }
     if (config.website_url)
         website_url = *config.website_url;
     if (config.store_url)
         store_url = *config.store_url;
     if (config.upgrade_url)
         upgrade_url = *config.upgrade_url;
-    if (config.copyright_info) {
+    if (config.copyright_info)
         copyright_info = *config.copyright_info;
-        host.SetCopyrightText(copyright_info);
-    }
 }
 
-void KeyboardDef::LoadKeyboardLayout(KeyboardDefHost& host, int device_type) {
+KeyboardLayout KeyboardDef::LoadKeyboardLayout(const std::filesystem::path& program_folder,
+                                               int device_type, int profile) {
+    KeyboardLayout layout;
     firmware_url.clear();
     std::wstring layoutName;
-    std::wstring name;
     auto record = std::find_if(keyboard_list.begin(), keyboard_list.end(),
                                [&](const DeviceRecord& r) { return r.device_type == device_type; });
     if (record != keyboard_list.end()) {
         layoutName = record->device_info;
-        name = record->name;
+        layout.keyboard_name = record->name;
     }
     current_device_type = device_type;
-    host.CloseDatabase();
-    host.OpenDatabase(name);
-    keyboard_name = name;
+    keyboard_name = layout.keyboard_name;
 
     // The file name goes through UTF-8 by hand: a path built from a wide
     // string throws on any character outside ASCII.
     XmlDocument doc;
     if (!IsPlainFileName(layoutName) ||
-        !doc.Load(host.GetProgramFolder() / kLayoutFolder /
-                  VellumUI::WideToUtf8(layoutName + L".xml")) ||
+        !doc.Load(program_folder / kLayoutFolder / VellumUI::WideToUtf8(layoutName + L".xml")) ||
         !doc.FindElement(L"device.info") || !doc.EnterElement())
-        return;
+        return layout;
 
-    ReadPages(doc, host);
+    ReadPages(doc, layout);
     // The function element's sleep_time means nothing to this program; the
     // find only keeps the reading position in step with the file.
     doc.FindElement(L"function");
@@ -193,13 +178,14 @@ void KeyboardDef::LoadKeyboardLayout(KeyboardDefHost& host, int device_type) {
         firmware_version = doc.GetAttribute(L"version");
         firmware_file = doc.GetAttribute(L"file");
         firmware_url = doc.GetAttribute(L"url");
-        host.SetFirmwareUpdateVisible(!firmware_version.empty() && !firmware_file.empty());
+        layout.firmware_update_visible = !firmware_version.empty() && !firmware_file.empty();
     }
-    ReadLight(doc, host);
-    ReadKeyboard(doc, host);
+    ReadLight(doc, profile, layout);
+    ReadKeyboard(doc, layout);
+    return layout;
 }
 
-void KeyboardDef::ReadPages(XmlDocument& doc, KeyboardDefHost& host) {
+void KeyboardDef::ReadPages(XmlDocument& doc, KeyboardLayout& layout) {
     if (!doc.FindElement(L"menu"))
         return;
     page_flags = kMenuBasePages;
@@ -208,10 +194,10 @@ void KeyboardDef::ReadPages(XmlDocument& doc, KeyboardDefHost& host) {
     if (Decimal(doc, L"light_mode") == 1)
         page_flags |= kPageLight;
     for (const TabBit& t : kTabs)
-        host.SetTabVisible(t.tab, (page_flags & t.bit) != 0);
+        layout.tabs.push_back({t.tab, (page_flags & t.bit) != 0});
 }
 
-void KeyboardDef::ReadLight(XmlDocument& doc, KeyboardDefHost& host) {
+void KeyboardDef::ReadLight(XmlDocument& doc, int profile, KeyboardLayout& layout) {
     if (!doc.FindElement(L"light"))
         return;
     rgb_keyboard = Decimal(doc, L"rgb_keyboard") == 1;
@@ -220,11 +206,9 @@ void KeyboardDef::ReadLight(XmlDocument& doc, KeyboardDefHost& host) {
     default_speed = Decimal(doc, L"default_speed");
     brightness_max = Decimal(doc, L"brightness_max");
     speed_max = Decimal(doc, L"speed_max");
-    host.SetBrightnessMax(brightness_max);
-    host.SetSpeedMax(speed_max);
+    layout.light_limits = KeyboardLayout::LightLimits{brightness_max, speed_max};
 
     light_modes.clear();
-    int profile = host.GetCurrentProfile();
     doc.EnterElement();
     while (doc.FindElement(L"info")) {
         LightInfo light;
@@ -241,7 +225,7 @@ void KeyboardDef::ReadLight(XmlDocument& doc, KeyboardDefHost& host) {
     doc.LeaveElement();
 }
 
-void KeyboardDef::ReadKeyboard(XmlDocument& doc, KeyboardDefHost& host) {
+void KeyboardDef::ReadKeyboard(XmlDocument& doc, KeyboardLayout& layout) {
     // The key tables and views start empty whenever a layout file loads.
     key_index_table.clear();
     light_index_table.clear();
@@ -249,49 +233,43 @@ void KeyboardDef::ReadKeyboard(XmlDocument& doc, KeyboardDefHost& host) {
         row.fill(kNoKey);
     for (const ViewBit& v : kViews)
         if (page_flags & v.bit)
-            host.ClearItem(v.view);
+            layout.views.push_back(v.view);
 
     if (!doc.FindElement(L"Keyboard"))
         return;
-    int x = Decimal(doc, L"xpos");
-    int y = Decimal(doc, L"ypos");
-    int width = Decimal(doc, L"width");
-    int height = Decimal(doc, L"height");
-    std::wstring image = kKeyboardImageFolder + doc.GetAttribute(L"image");
+    KeyboardLayout::Picture picture;
+    const int x = Decimal(doc, L"xpos");
+    const int y = Decimal(doc, L"ypos");
+    picture.width = Decimal(doc, L"width");
+    picture.height = Decimal(doc, L"height");
+    picture.image = kKeyboardImageFolder + doc.GetAttribute(L"image");
+    picture.area = MakeKeyRect(x, y, picture.width, picture.height);
     row_count = Decimal(doc, L"row_count");
     column_count = Decimal(doc, L"col_count");
-    KeyRect area = MakeKeyRect(x, y, width, height);
-    for (const ViewBit& v : kViews) {
-        if (!(page_flags & v.bit))
-            continue;
-        host.SetRect(v.view, area);
-        host.SetKeyboardImage(v.view, image);
-        host.SetWidthAndHeight(v.view, width, height);
-    }
+    layout.picture = std::move(picture);
 
     if (!doc.EnterElement() || !doc.FindElement(L"KeyItems") || !doc.EnterElement())
         return;
     while (doc.FindElement(L"key"))
-        ReadKey(doc, host);
+        ReadKey(doc, layout);
 }
 
-void KeyboardDef::ReadKey(XmlDocument& doc, KeyboardDefHost& host) {
-    int code = ParseHexadecimal(doc.GetAttribute(L"code"));
-    std::wstring name = doc.GetAttribute(L"name");
-    std::wstring desc = doc.GetAttribute(L"desc");
+void KeyboardDef::ReadKey(XmlDocument& doc, KeyboardLayout& layout) {
+    KeyboardLayout::Key key;
+    key.code = ParseHexadecimal(doc.GetAttribute(L"code"));
+    key.name = doc.GetAttribute(L"name");
+    key.desc = doc.GetAttribute(L"desc");
     // A later key with the same code replaces the earlier entries.
-    key_index_table[code] = Decimal(doc, L"key_index");
-    light_index_table[code] = Decimal(doc, L"light_index");
+    key_index_table[key.code] = Decimal(doc, L"key_index");
+    light_index_table[key.code] = Decimal(doc, L"light_index");
     KeyPlace place = ParseRowCol(doc.GetAttribute(L"row_col"));
     if (place.row >= 0 && place.row < kMatrixRows && place.column >= 0 &&
         place.column < kMatrixColumns)
         key_matrix[static_cast<std::size_t>(place.row)][static_cast<std::size_t>(place.column)] =
-            static_cast<std::uint8_t>(code & 0xFF);
-    KeyRect rect = ParseKeyRect(doc.GetAttribute(L"rect"));
+            static_cast<std::uint8_t>(key.code & 0xFF);
+    key.rect = ParseKeyRect(doc.GetAttribute(L"rect"));
     // Keys are shown without their icon attribute.
-    for (const ViewBit& v : kViews)
-        if (page_flags & v.bit)
-            host.AddKeyItem(v.view, name, desc, code, rect, std::wstring());
+    layout.keys.push_back(std::move(key));
 }
 
 } // namespace Quillon

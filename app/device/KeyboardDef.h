@@ -1,9 +1,13 @@
 // The keyboard definition: what config.xml and the current model's layout
 // file say about the keyboards the program knows. It is the data half of the
-// main window, which inherits it and owns it for the whole run. The lists and
-// tables are written on the window thread by LoadDeviceConfig and
-// LoadKeyboardLayout; the task runner reads them while the window is disabled
-// for a task, and the device scans set the present field of mode records.
+// main window, which owns it for the whole run. The lists and tables are
+// written on the window thread by LoadDeviceConfig and LoadKeyboardLayout;
+// the task runner reads them while the window is disabled for a task, and
+// the device scans set the present field of mode records.
+//
+// The loaders touch nothing but their files and this object: what the window
+// shows of a file comes back as one value (DeviceConfig, KeyboardLayout) for
+// the window to apply.
 #pragma once
 
 #include <array>
@@ -19,7 +23,6 @@
 
 namespace Quillon {
 
-class KeyboardDefHost;
 class XmlDocument;
 
 // A key's rectangle in the keyboard picture's coordinates.
@@ -53,6 +56,57 @@ struct DeviceConfig {
 // empty value. Any thread; touches nothing but the file.
 DeviceConfig ReadDeviceConfig(const std::filesystem::path& program_folder);
 
+// The keyboard views, by the page that shows them. The page flag bit of each
+// decides whether a layout load touches it.
+enum class KeyboardView {
+    Keys,  // key assignment page, page bit 0
+    Light, // light page, page bit 2
+    Tab7,  // page of main tab 7, page bit 6
+};
+
+// What one layout load gives the window to show, as one value: the model's
+// database name, the main tabs, the firmware update control, the light
+// sliders' maxima and the keyboard views. A part whose element is absent
+// stays empty and leaves the window as it is.
+struct KeyboardLayout {
+    struct Tab {
+        int tab = 0; // main tab 1, 2, 3 or 7
+        bool visible = false;
+        friend bool operator==(const Tab&, const Tab&) = default;
+    };
+    struct LightLimits {
+        int brightness_max = 0;
+        int speed_max = 0;
+        friend bool operator==(const LightLimits&, const LightLimits&) = default;
+    };
+    // The keyboard picture every view in `views` shows.
+    struct Picture {
+        KeyRect area;       // the view's rectangle
+        std::wstring image; // relative to the skin folder, for example "keyboard\q400.png"
+        int width = 0;
+        int height = 0;
+    };
+    struct Key {
+        std::wstring name;
+        std::wstring desc;
+        int code = 0;
+        KeyRect rect;
+    };
+
+    // Names the model's database; empty when config.xml lists no model of
+    // the device type. The window reopens the database under it.
+    std::wstring keyboard_name;
+    std::vector<Tab> tabs; // by the menu element, in tab order
+    std::optional<bool> firmware_update_visible;
+    std::optional<LightLimits> light_limits;
+    // The views the load cleared, in view order; empty when the file did not
+    // load. Each is cleared, then shows `picture` (when the file has one) and
+    // `keys`, all without an icon.
+    std::vector<KeyboardView> views;
+    std::optional<Picture> picture;
+    std::vector<Key> keys;
+};
+
 class KeyboardDef {
 public:
     // The key matrix: 8 rows of 32 columns. A cell holds the low 8 bits of the
@@ -76,19 +130,20 @@ public:
     // The device type loaded at start-up: the Q400 family B keyboard.
     static constexpr int kStartupDeviceType = 201;
 
-    // Reads config.xml from the host's program folder: the keyboard and mode
-    // lists, the software version and links. Adds each model to the device
-    // list and each mode as a HID match rule, loads the layout of device type
-    // 201 and registers for device notifications. A missing or malformed file
-    // leaves both lists empty; nothing is reported.
-    void LoadDeviceConfig(KeyboardDefHost& host);
+    // Reads `program_folder`/config.xml and keeps the keyboard and mode
+    // lists, the software version and links; returns the file's value for
+    // the window (device list, match rules, version and copyright labels).
+    // The window then loads the layout of kStartupDeviceType. A missing or
+    // malformed file leaves both lists empty; nothing is reported.
+    DeviceConfig LoadDeviceConfig(const std::filesystem::path& program_folder);
 
-    // Reads the layout file of the first keyboard record of `device_type`,
-    // reopens the database under the model's name and fills the pages, light
-    // modes, key tables and keyboard views. Fields of absent elements keep
-    // their previous values; the key tables and views are cleared whenever
-    // the file loads.
-    void LoadKeyboardLayout(KeyboardDefHost& host, int device_type);
+    // Reads the layout file of the first keyboard record of `device_type`
+    // and keeps the pages, firmware, light modes (of key profile `profile`)
+    // and key tables; returns what the window shows of it. Fields of absent
+    // elements keep their previous values; the key tables and views are
+    // cleared whenever the file loads.
+    KeyboardLayout LoadKeyboardLayout(const std::filesystem::path& program_folder, int device_type,
+                                      int profile);
 
     // config.xml
     std::vector<DeviceRecord> keyboard_list; // one record per keyboard element
@@ -122,12 +177,12 @@ public:
     int column_count = 0;
 
 private:
-    // Keeps what `config` gives and shows it through the host.
-    void ApplyDeviceConfig(const DeviceConfig& config, KeyboardDefHost& host);
-    void ReadPages(XmlDocument& doc, KeyboardDefHost& host);
-    void ReadLight(XmlDocument& doc, KeyboardDefHost& host);
-    void ReadKeyboard(XmlDocument& doc, KeyboardDefHost& host);
-    void ReadKey(XmlDocument& doc, KeyboardDefHost& host);
+    // Keeps what `config` gives.
+    void KeepDeviceConfig(const DeviceConfig& config);
+    void ReadPages(XmlDocument& doc, KeyboardLayout& layout);
+    void ReadLight(XmlDocument& doc, int profile, KeyboardLayout& layout);
+    void ReadKeyboard(XmlDocument& doc, KeyboardLayout& layout);
+    void ReadKey(XmlDocument& doc, KeyboardLayout& layout);
 };
 
 } // namespace Quillon

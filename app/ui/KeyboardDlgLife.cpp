@@ -142,7 +142,7 @@ bool KeyboardDlg::OnInitDialog() {
     SetWindowIconFromSkin(GetSafeHwnd());
     // Loads config.xml, the first model's layout and database, and starts
     // the device notifications.
-    workers.definition.LoadDeviceConfig(workers.hosts);
+    workers.hosts.LoadDeviceConfig();
     m_state->currentDeviceType = workers.definition.current_device_type;
     for (int key = kFirstMediaKey; key <= kLastMediaKey; ++key) {
         m_state->mediaKeyMap[key] = 1;

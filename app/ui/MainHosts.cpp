@@ -34,14 +34,14 @@ constexpr unsigned kPageBackgroundId = 35;
 constexpr unsigned kTabBarBackgroundId = 48;
 constexpr int kTextConnected = 60;
 
-// The keyboard view a loader means; null for views this window lacks.
-KeyboardCtrl* ViewOf(KeyboardDlg& dlg, KeyboardDefHost::KeyboardView view) {
+// The keyboard view a layout means; null for views this window lacks.
+KeyboardCtrl* ViewOf(KeyboardDlg& dlg, KeyboardView view) {
     switch (view) {
-    case KeyboardDefHost::KeyboardView::Keys:
+    case KeyboardView::Keys:
         return dynamic_cast<KeyboardCtrl*>(dlg.GetControl(kKeyViewId));
-    case KeyboardDefHost::KeyboardView::Light:
+    case KeyboardView::Light:
         return dynamic_cast<KeyboardCtrl*>(dlg.GetControl(kLightViewId));
-    case KeyboardDefHost::KeyboardView::Tab7:
+    case KeyboardView::Tab7:
         break;
     }
     return nullptr;
@@ -65,85 +65,89 @@ void SetVisibleOf(KeyboardDlg& dlg, unsigned id, bool visible) {
 
 } // namespace
 
-// ---- KeyboardDefHost ----
+// ---- loading ----
 
-std::filesystem::path MainHosts::GetProgramFolder() const {
+namespace {
+
+std::filesystem::path ProgramFolder() {
     return std::filesystem::path(Manager::GetProgramFolder());
 }
 
-void MainHosts::AddDevice(const std::wstring& name, int vid, int pid, int device_type, bool state) {
-    m_dlg.GetState().pages.Get<HomePage>().AddDevice(name, vid, pid, device_type, state);
-}
-
-void MainHosts::AddHidRule(int vid, int pid, const std::wstring& product_name, int device_type,
-                           int mode, const std::wstring& hid_interface) {
-    HidDeviceManager::Instance().AddRule(vid, pid, product_name, device_type, mode, hid_interface);
-}
-
-void MainHosts::ClearItem(KeyboardView view) {
-    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
-        control->ClearItem();
-    }
-}
-
-void MainHosts::SetRect(KeyboardView view, const KeyRect& rect) {
-    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
-        control->SetRect(ToRect(rect));
-    }
-}
-
-void MainHosts::SetKeyboardImage(KeyboardView view, const std::wstring& image) {
-    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
-        control->SetKeyboardImage(image);
-    }
-}
-
-void MainHosts::SetWidthAndHeight(KeyboardView view, int width, int height) {
-    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
-        control->SetWidthAndHeight(width, height);
-    }
-}
-
-void MainHosts::AddKeyItem(KeyboardView view, const std::wstring& name, const std::wstring& desc,
-                           int code, const KeyRect& rect, const std::wstring& icon) {
-    if (KeyboardCtrl* control = ViewOf(m_dlg, view)) {
-        control->AddKeyItem(name, desc, static_cast<std::uint32_t>(code), ToRect(rect), icon);
-    }
-}
-
-void MainHosts::SetTabVisible(int tab_index, bool visible) {
-    m_dlg.GetState().pages.Get<CaptionBar>().SetTabVisible(tab_index, visible);
-}
-
-void MainHosts::SetFirmwareUpdateVisible(bool visible) {
-    SetVisibleOf(m_dlg, kFirmwareUpdateId, visible);
-}
-
-void MainHosts::SetBrightnessMax(int maximum) {
-    if (auto* slider = dynamic_cast<MSlider*>(m_dlg.GetControl(kBrightnessId))) {
+void SetSliderMax(KeyboardDlg& dlg, unsigned id, int maximum) {
+    if (auto* slider = dynamic_cast<MSlider*>(dlg.GetControl(id))) {
         slider->SetMaxProgress(maximum);
     }
 }
 
-void MainHosts::SetSpeedMax(int maximum) {
-    if (auto* slider = dynamic_cast<MSlider*>(m_dlg.GetControl(kSpeedId))) {
-        slider->SetMaxProgress(maximum);
+// One view shows the layout's picture and keys, from an empty view.
+void ShowLayout(KeyboardCtrl& view, const KeyboardLayout& layout) {
+    view.ClearItem();
+    if (layout.picture) {
+        view.SetRect(ToRect(layout.picture->area));
+        view.SetKeyboardImage(layout.picture->image);
+        view.SetWidthAndHeight(layout.picture->width, layout.picture->height);
+    }
+    for (const KeyboardLayout::Key& key : layout.keys) {
+        view.AddKeyItem(key.name, key.desc, static_cast<std::uint32_t>(key.code), ToRect(key.rect),
+                        std::wstring());
     }
 }
 
-void MainHosts::SetVersionText(const std::wstring& text) {
-    SetTitleOf(m_dlg, kVersionId, text);
+} // namespace
+
+void MainHosts::LoadDeviceConfig() {
+    ApplyDeviceConfig(m_workers.definition.LoadDeviceConfig(ProgramFolder()));
+    LoadKeyboardLayout(KeyboardDef::kStartupDeviceType);
+    RegisterDeviceNotifications();
 }
 
-void MainHosts::SetCopyrightText(const std::wstring& text) {
-    SetTitleOf(m_dlg, kNoticeId, text);
+void MainHosts::LoadKeyboardLayout(int device_type) {
+    const KeyboardLayout layout =
+        m_workers.definition.LoadKeyboardLayout(ProgramFolder(), device_type, GetCurrentProfile());
+    ReopenDatabase(layout.keyboard_name);
+    ApplyKeyboardLayout(layout);
 }
 
-void MainHosts::CloseDatabase() {
+void MainHosts::ApplyDeviceConfig(const DeviceConfig& config) {
+    HomePage& home = m_dlg.GetState().pages.Get<HomePage>();
+    for (const DeviceConfig::Keyboard& keyboard : config.keyboards) {
+        const DeviceRecord& record = keyboard.record;
+        // The device list shows a model without identifiers, not connected.
+        home.AddDevice(record.name, 0, 0, record.device_type, false);
+        // Match rules stay for the life of the process.
+        for (const DeviceRecord& mode : keyboard.modes) {
+            HidDeviceManager::Instance().AddRule(mode.vid, mode.pid, mode.name, mode.device_type,
+                                                 mode.mode, mode.hid_interface);
+        }
+    }
+    if (config.software_version) {
+        SetTitleOf(m_dlg, kVersionId, L"Ver: " + *config.software_version);
+    }
+    if (config.copyright_info) {
+        SetTitleOf(m_dlg, kNoticeId, *config.copyright_info);
+    }
+}
+
+void MainHosts::ApplyKeyboardLayout(const KeyboardLayout& layout) {
+    for (const KeyboardLayout::Tab& tab : layout.tabs) {
+        m_dlg.GetState().pages.Get<CaptionBar>().SetTabVisible(tab.tab, tab.visible);
+    }
+    if (layout.firmware_update_visible) {
+        SetVisibleOf(m_dlg, kFirmwareUpdateId, *layout.firmware_update_visible);
+    }
+    if (layout.light_limits) {
+        SetSliderMax(m_dlg, kBrightnessId, layout.light_limits->brightness_max);
+        SetSliderMax(m_dlg, kSpeedId, layout.light_limits->speed_max);
+    }
+    for (KeyboardView which : layout.views) {
+        if (KeyboardCtrl* view = ViewOf(m_dlg, which)) {
+            ShowLayout(*view, layout);
+        }
+    }
+}
+
+void MainHosts::ReopenDatabase(const std::wstring& keyboard_name) {
     KeyboardDB::Instance().Close();
-}
-
-void MainHosts::OpenDatabase(const std::wstring& keyboard_name) {
     KeyboardDB::Instance().OpenForKeyboard(GetDataFolder(), keyboard_name);
     m_dlg.GetState().keyboardName = keyboard_name;
 }

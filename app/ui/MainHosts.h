@@ -1,12 +1,13 @@
-// The main window's side of the device layer and the task runner: the host
-// interfaces they call. Calls from the task runner's and the monitor's
-// threads are handed to the window thread (KeyboardDlg::PostToUi); calls the
-// keyboard definition makes during loading already run there.
+// The main window's side of the device layer and the task runner: the
+// loading of the keyboard definition with the values it gives applied to the
+// window, and the host interfaces the device code calls. Calls from the task
+// runner's and the monitor's threads are handed to the window thread
+// (KeyboardDlg::PostToUi); the loading runs there.
 #pragma once
 
 #include "app/device/ConnectionHost.h"
 #include "app/device/DeviceMonitor.h"
-#include "app/device/KeyboardDefHost.h"
+#include "app/device/KeyboardDef.h"
 #include "app/device/ProtocolHost.h"
 #include "app/tasks/TaskRunnerHost.h"
 
@@ -15,36 +16,20 @@ namespace Quillon {
 class KeyboardDlg;
 struct MainWorkers;
 
-class MainHosts final : public KeyboardDefHost,
-                        public ConnectionHost,
+class MainHosts final : public ConnectionHost,
                         public ProtocolHost,
                         public TaskRunnerHost,
                         public DeviceChangeSink {
 public:
     MainHosts(KeyboardDlg& dlg, MainWorkers& workers) : m_dlg(dlg), m_workers(workers) {}
 
-    // KeyboardDefHost (window thread, during loading).
-    std::filesystem::path GetProgramFolder() const override;
-    void AddDevice(const std::wstring& name, int vid, int pid, int device_type,
-                   bool state) override;
-    void AddHidRule(int vid, int pid, const std::wstring& product_name, int device_type, int mode,
-                    const std::wstring& hid_interface) override;
-    void ClearItem(KeyboardView view) override;
-    void SetRect(KeyboardView view, const KeyRect& rect) override;
-    void SetKeyboardImage(KeyboardView view, const std::wstring& image) override;
-    void SetWidthAndHeight(KeyboardView view, int width, int height) override;
-    void AddKeyItem(KeyboardView view, const std::wstring& name, const std::wstring& desc, int code,
-                    const KeyRect& rect, const std::wstring& icon) override;
-    void SetTabVisible(int tab_index, bool visible) override;
-    void SetFirmwareUpdateVisible(bool visible) override;
-    void SetBrightnessMax(int maximum) override;
-    void SetSpeedMax(int maximum) override;
-    void SetVersionText(const std::wstring& text) override;
-    void SetCopyrightText(const std::wstring& text) override;
-    void CloseDatabase() override;
-    void OpenDatabase(const std::wstring& keyboard_name) override;
-    int GetCurrentProfile() const override;
-    void RegisterDeviceNotifications() override;
+    // Window thread. Loads config.xml and shows its models, match rules,
+    // version and copyright; then loads the layout of the start-up device
+    // type and starts the device notifications.
+    void LoadDeviceConfig();
+    // Window thread. Loads the layout of `device_type`, reopens the database
+    // under the model's name and shows the layout on the window.
+    void LoadKeyboardLayout(int device_type);
 
     // ConnectionHost (task runner thread).
     void ResetAllDeviceStates() override;
@@ -60,6 +45,7 @@ public:
     void SelectPage(int page) override;
 
     // ProtocolHost (task runner, window and capture threads).
+    int GetCurrentProfile() const override;
     int GetCurrentLayer() const override { return 0; }
     int GetLightProfile() const override { return 1; }
     int GetCurrentLightMode() const override;
@@ -93,6 +79,12 @@ public:
     void PostDeviceChange(int event, const std::wstring& path) override;
 
 private:
+    // The loaders' values on the window's controls.
+    void ApplyDeviceConfig(const DeviceConfig& config);
+    void ApplyKeyboardLayout(const KeyboardLayout& layout);
+    void ReopenDatabase(const std::wstring& keyboard_name);
+    void RegisterDeviceNotifications();
+
     KeyboardDlg& m_dlg;
     MainWorkers& m_workers;
 };

@@ -179,7 +179,7 @@ LRESULT ConfigPage::OnFactoryReset(const ControlEvent&) {
     database.Close();
     database.DeleteDatabaseFile(GetDataFolder(), state.keyboardName);
     database.OpenForKeyboard(GetDataFolder(), state.keyboardName);
-    workers->definition.LoadKeyboardLayout(workers->hosts, state.currentDeviceType);
+    workers->hosts.LoadKeyboardLayout(state.currentDeviceType);
     m_dlg.QueueTaskAndWait(kTaskFactoryReset);
     return Handled();
 }

@@ -5,7 +5,7 @@
 #include "toolkit/device/DeviceControls.h"
 #include "toolkit/device/KeyboardCtrl.h"
 #include "toolkit/device/LightPreview.h"
-#include "toolkit/device/tests/ViewDefHost.h"
+#include "toolkit/device/tests/ViewLoad.h"
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 
@@ -28,8 +28,7 @@ struct ViewRig {
         dialog->ShowWindow(SW_SHOW);
         view = dynamic_cast<KeyboardCtrl*>(
             dialog->CreateControl(KeyboardCtrl::kClassName, 1, kViewRect, L"", 1, 1));
-        Testing::ViewDefHost host(*view);
-        definition.LoadDeviceConfig(host);
+        Testing::LoadIntoView(definition, *view);
         view->SetKeyboardCtrlMode(mode);
         headless->RunFor(20);
     }

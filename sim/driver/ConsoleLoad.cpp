@@ -1,62 +1,72 @@
-#include "sim/driver/ConsoleDefHost.h"
+#include "sim/driver/ConsoleLoad.h"
 
+#include <algorithm>
 #include <iomanip>
 
 #include "toolkit/platform/Utf.h"
 
 namespace Quillon {
 
-ConsoleDefHost::ConsoleDefHost(std::ostream& out, std::filesystem::path program_folder,
-                               std::filesystem::path data_folder, HidDeviceManager& manager,
-                               KeyboardDB& database)
-    : m_out(out), m_programFolder(std::move(program_folder)), m_dataFolder(std::move(data_folder)),
-      m_manager(manager), m_database(database) {}
+namespace {
 
-void ConsoleDefHost::AddDevice(const std::wstring& name, int, int, int device_type, bool) {
-    m_out << "keyboard model: " << VellumUI::WideToUtf8(name) << ", device type " << device_type
-          << '\n';
+void PrintRule(std::ostream& out, const DeviceRecord& mode) {
+    const auto flags = out.flags();
+    out << "match rule: mode " << mode.mode << ", " << std::hex << std::uppercase
+        << std::setfill('0') << std::setw(4) << mode.vid << ':' << std::setw(4) << mode.pid;
+    out.flags(flags);
+    out << " (" << VellumUI::WideToUtf8(mode.hid_interface) << ")\n";
 }
 
-void ConsoleDefHost::AddHidRule(int vid, int pid, const std::wstring& product_name, int device_type,
-                                int mode, const std::wstring& hid_interface) {
-    m_manager.AddRule(vid, pid, product_name, device_type, mode, hid_interface);
-    const auto flags = m_out.flags();
-    m_out << "match rule: mode " << mode << ", " << std::hex << std::uppercase << std::setfill('0')
-          << std::setw(4) << vid << ':' << std::setw(4) << pid;
-    m_out.flags(flags);
-    m_out << " (" << VellumUI::WideToUtf8(hid_interface) << ")\n";
-}
-
-void ConsoleDefHost::SetKeyboardImage(KeyboardView view, const std::wstring& image) {
-    if (view == KeyboardView::Keys) {
-        m_out << "keyboard picture: " << VellumUI::WideToUtf8(image) << '\n';
+void ApplyDeviceConfig(std::ostream& out, const DeviceConfig& config, HidDeviceManager& manager) {
+    for (const DeviceConfig::Keyboard& keyboard : config.keyboards) {
+        out << "keyboard model: " << VellumUI::WideToUtf8(keyboard.record.name) << ", device type "
+            << keyboard.record.device_type << '\n';
+        for (const DeviceRecord& mode : keyboard.modes) {
+            manager.AddRule(mode.vid, mode.pid, mode.name, mode.device_type, mode.mode,
+                            mode.hid_interface);
+            PrintRule(out, mode);
+        }
+    }
+    if (config.software_version) {
+        out << "software: Ver: " << VellumUI::WideToUtf8(*config.software_version) << '\n';
     }
 }
 
-void ConsoleDefHost::AddKeyItem(KeyboardView view, const std::wstring&, const std::wstring&, int,
-                                const KeyRect&, const std::wstring&) {
-    if (view == KeyboardView::Keys) {
-        ++m_keyItems;
-    }
-}
-
-void ConsoleDefHost::SetVersionText(const std::wstring& text) {
-    m_out << "software: " << VellumUI::WideToUtf8(text) << '\n';
-}
-
-void ConsoleDefHost::CloseDatabase() {
-    m_database.Close();
-}
-
-void ConsoleDefHost::OpenDatabase(const std::wstring& keyboard_name) {
+void OpenDatabase(std::ostream& out, const std::filesystem::path& data_folder,
+                  const std::wstring& keyboard_name, KeyboardDB& database) {
+    database.Close();
     // config.xml names no model for a device type it does not list; there is
     // no database to open then.
     if (keyboard_name.empty()) {
         return;
     }
-    const bool opened = m_database.OpenForKeyboard(m_dataFolder, keyboard_name);
-    m_out << "database: " << KeyboardDB::DatabasePath(m_dataFolder, keyboard_name).string()
-          << (opened ? "" : " (could not be opened)") << '\n';
+    const bool opened = database.OpenForKeyboard(data_folder, keyboard_name);
+    out << "database: " << KeyboardDB::DatabasePath(data_folder, keyboard_name).string()
+        << (opened ? "" : " (could not be opened)") << '\n';
+}
+
+} // namespace
+
+ConsoleLoadResult LoadDefinitionToConsole(std::ostream& out,
+                                          const std::filesystem::path& program_folder,
+                                          const std::filesystem::path& data_folder,
+                                          KeyboardDef& definition, HidDeviceManager& manager,
+                                          KeyboardDB& database) {
+    ApplyDeviceConfig(out, definition.LoadDeviceConfig(program_folder), manager);
+    const KeyboardLayout layout =
+        definition.LoadKeyboardLayout(program_folder, KeyboardDef::kStartupDeviceType, 1);
+    OpenDatabase(out, data_folder, layout.keyboard_name, database);
+
+    ConsoleLoadResult result;
+    const bool key_view = std::find(layout.views.begin(), layout.views.end(), KeyboardView::Keys) !=
+                          layout.views.end();
+    if (key_view && layout.picture) {
+        out << "keyboard picture: " << VellumUI::WideToUtf8(layout.picture->image) << '\n';
+    }
+    if (key_view) {
+        result.key_items = static_cast<int>(layout.keys.size());
+    }
+    return result;
 }
 
 } // namespace Quillon

@@ -8,7 +8,7 @@
 #include "app/device/DeviceConnection.h"
 #include "app/device/KeyboardProtocol.h"
 #include "sim/SimServices.h"
-#include "sim/driver/ConsoleDefHost.h"
+#include "sim/driver/ConsoleLoad.h"
 #include "sim/driver/ConsoleWindow.h"
 #include "sim/driver/SimDriverCommands.h"
 
@@ -42,13 +42,14 @@ private:
 
 // The definition is usable when config.xml gave the modes, the layout its
 // keys and light modes, and the model's database opened.
-bool CheckDefinition(std::ostream& out, const KeyboardDef& definition, const ConsoleDefHost& host) {
-    out << "layout: " << definition.key_index_table.size() << " keys, " << host.GetKeyItemCount()
+bool CheckDefinition(std::ostream& out, const KeyboardDef& definition,
+                     const ConsoleLoadResult& loaded, const KeyboardDB& database,
+                     const std::filesystem::path& program_folder) {
+    out << "layout: " << definition.key_index_table.size() << " keys, " << loaded.key_items
         << " on the key view, " << definition.light_modes.size() << " light modes\n";
     if (definition.mode_list.empty() || definition.key_index_table.empty() ||
-        definition.light_modes.empty() || !host.IsDatabaseOpen()) {
-        out << "the keyboard definition did not load from " << host.GetProgramFolder().string()
-            << '\n';
+        definition.light_modes.empty() || !database.IsOpened()) {
+        out << "the keyboard definition did not load from " << program_folder.string() << '\n';
         return false;
     }
     return true;
@@ -147,9 +148,9 @@ int RunSimDriver(std::ostream& out, const SimDriverOptions& options) {
     HidDeviceManager manager(std::move(services.backend));
     KeyboardDB database;
     KeyboardDef definition;
-    ConsoleDefHost host(out, options.program_folder, data_folder, manager, database);
-    definition.LoadDeviceConfig(host);
-    if (!CheckDefinition(out, definition, host)) {
+    const ConsoleLoadResult loaded = LoadDefinitionToConsole(
+        out, options.program_folder, data_folder, definition, manager, database);
+    if (!CheckDefinition(out, definition, loaded, database, options.program_folder)) {
         return 1;
     }
 

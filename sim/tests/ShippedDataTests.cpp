@@ -5,11 +5,11 @@
 // into the keyboard's memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/base/UITextIds.h"
 #include "app/device/DeviceConnection.h"
-#include "app/device/KeyboardDefHost.h"
 #include "app/device/KeyboardProtocol.h"
 #include "app/device/tests/ConnectionRig.h"
 #include "sim/SimHidBackend.h"
@@ -26,64 +26,41 @@ constexpr int kColourIndexes = 110;
 // Key indexes the family A key table reaches: 220 bytes sent, 2 a key.
 constexpr int kKeyTableIndexes = 110;
 
-// The loaders' host with what matters here: the program folder, match rules
-// into the manager and the model's database in the data folder.
-class ShippedHost final : public KeyboardDefHost {
-public:
-    ShippedHost(HidDeviceManager& manager, KeyboardDB& database, std::filesystem::path data)
-        : m_manager(manager), m_database(database), m_data(std::move(data)) {}
-
-    std::filesystem::path GetProgramFolder() const override { return QuillonTesting::RuntimeDir(); }
-    void AddDevice(const std::wstring&, int, int, int, bool) override {}
-    void AddHidRule(int vid, int pid, const std::wstring& product_name, int device_type, int mode,
-                    const std::wstring& hid_interface) override {
-        m_manager.AddRule(vid, pid, product_name, device_type, mode, hid_interface);
-        rules.push_back({vid, pid, product_name, device_type, mode, hid_interface});
-    }
-    void ClearItem(KeyboardView) override {}
-    void SetRect(KeyboardView, const KeyRect&) override {}
-    void SetKeyboardImage(KeyboardView, const std::wstring&) override {}
-    void SetWidthAndHeight(KeyboardView, int, int) override {}
-    void AddKeyItem(KeyboardView view, const std::wstring&, const std::wstring&, int code,
-                    const KeyRect&, const std::wstring&) override {
-        if (view == KeyboardView::Keys) {
-            key_items.push_back(code);
-        }
-    }
-    void SetTabVisible(int, bool) override {}
-    void SetFirmwareUpdateVisible(bool) override {}
-    void SetBrightnessMax(int) override {}
-    void SetSpeedMax(int) override {}
-    void SetVersionText(const std::wstring&) override {}
-    void SetCopyrightText(const std::wstring&) override {}
-    void CloseDatabase() override { m_database.Close(); }
-    void OpenDatabase(const std::wstring& keyboard_name) override {
-        opened.push_back(keyboard_name);
-        m_database.OpenForKeyboard(m_data, keyboard_name);
-    }
-    int GetCurrentProfile() const override { return 1; }
-    void RegisterDeviceNotifications() override {}
-
-    std::vector<HidMatchRule> rules;
-    std::vector<int> key_items; // codes, in file order
-    std::vector<std::wstring> opened;
-
-private:
-    HidDeviceManager& m_manager;
-    KeyboardDB& m_database;
-    std::filesystem::path m_data;
-};
-
 // The shipped definition over the simulated Q400, with a database in a
 // temporary home.
 struct ShippedQ400 {
     ShippedQ400()
         : keyboard(std::make_shared<SimKeyboard>(Q400Description(), clock)),
           manager(std::make_unique<SimHidBackend>(keyboard), clock),
-          host(manager, database, home.DataHome()), connection(manager, definition, window, tasks),
+          connection(manager, definition, window, tasks),
           protocol(manager, database, definition, protocol_host) {
         std::filesystem::create_directories(home.DataHome() / "db");
-        definition.LoadDeviceConfig(host);
+        Load();
+    }
+
+    // The start-up load as the window runs it, with what matters here: the
+    // modes as match rules of the manager, the model's database in the data
+    // folder and the key assignment view's keys.
+    void Load() {
+        const std::filesystem::path folder = QuillonTesting::RuntimeDir();
+        for (const DeviceConfig::Keyboard& keyboard :
+             definition.LoadDeviceConfig(folder).keyboards) {
+            for (const DeviceRecord& m : keyboard.modes) {
+                manager.AddRule(m.vid, m.pid, m.name, m.device_type, m.mode, m.hid_interface);
+                rules.push_back({m.vid, m.pid, m.name, m.device_type, m.mode, m.hid_interface});
+            }
+        }
+        const KeyboardLayout layout =
+            definition.LoadKeyboardLayout(folder, KeyboardDef::kStartupDeviceType, 1);
+        database.Close();
+        opened.push_back(layout.keyboard_name);
+        database.OpenForKeyboard(home.DataHome(), layout.keyboard_name);
+        if (std::find(layout.views.begin(), layout.views.end(), KeyboardView::Keys) !=
+            layout.views.end()) {
+            for (const KeyboardLayout::Key& key : layout.keys) {
+                key_items.push_back(key.code);
+            }
+        }
     }
 
     // Plugs the keyboard in and runs the scan as the task runner does.
@@ -109,7 +86,9 @@ struct ShippedQ400 {
     HidDeviceManager manager;
     KeyboardDB database;
     KeyboardDef definition;
-    ShippedHost host;
+    std::vector<HidMatchRule> rules;
+    std::vector<int> key_items; // codes, in file order
+    std::vector<std::wstring> opened;
     Testing::RecordingConnectionHost window;
     Testing::RecordingTaskPoster tasks;
     Testing::FakeProtocolHost protocol_host;
@@ -121,16 +100,16 @@ constexpr int kModes[] = {0, 1, 2}; // cable, receiver, Bluetooth
 
 TEST(ShippedData, LoadsIntoMatchRulesAndTheModelsDatabase) {
     ShippedQ400 rig;
-    ASSERT_EQ(rig.host.rules.size(), 3u);
+    ASSERT_EQ(rig.rules.size(), 3u);
     const int pids[] = {0x4A01, 0x4A02, 0x4A03};
     for (int mode : kModes) {
-        const HidMatchRule& rule = rig.host.rules[static_cast<std::size_t>(mode)];
+        const HidMatchRule& rule = rig.rules[static_cast<std::size_t>(mode)];
         EXPECT_EQ(rule.mode, mode);
         EXPECT_EQ(rule.vid, 0x37F1);
         EXPECT_EQ(rule.pid, pids[mode]);
         EXPECT_EQ(rule.device_type, kQ400);
     }
-    EXPECT_EQ(rig.host.opened, std::vector<std::wstring>{L"Q400-RGB PT"});
+    EXPECT_EQ(rig.opened, std::vector<std::wstring>{L"Q400-RGB PT"});
     EXPECT_TRUE(rig.database.IsOpened());
     EXPECT_TRUE(
         std::filesystem::exists(KeyboardDB::DatabasePath(rig.home.DataHome(), L"Q400-RGB PT")));
@@ -145,12 +124,12 @@ TEST(ShippedData, LoadsIntoMatchRulesAndTheModelsDatabase) {
 TEST(ShippedData, EveryLayoutKeyFitsTheProtocol) {
     ShippedQ400 rig;
     const KeyboardDef& def = rig.definition;
-    ASSERT_EQ(rig.host.key_items.size(), kQ400Keys);
+    ASSERT_EQ(rig.key_items.size(), kQ400Keys);
     EXPECT_EQ(def.key_index_table.size(), kQ400Keys) << "two keys share a code";
     EXPECT_EQ(def.light_index_table.size(), kQ400Keys);
     std::set<int> key_indexes;
     std::set<int> light_indexes;
-    for (int code : rig.host.key_items) {
+    for (int code : rig.key_items) {
         SCOPED_TRACE(code);
         EXPECT_GT(code, 0);
         EXPECT_LE(code, 0xFF);
@@ -183,7 +162,7 @@ TEST(ShippedData, EveryLayoutKeyGoesWholeIntoTheKeyboardsSlots) {
     rig.Connect(0);
     constexpr int kTarget = 0x04; // A
     constexpr int kShortcut = 1;
-    for (int code : rig.host.key_items) {
+    for (int code : rig.key_items) {
         if (code == kFnKey) {
             continue;
         }
@@ -265,14 +244,14 @@ TEST(ShippedData, EveryKeysColourLandsAtItsLightIndex) {
         ShippedQ400 rig;
         rig.Connect(mode);
         std::vector<KeyLightInfo> rows;
-        for (int code : rig.host.key_items) {
+        for (int code : rig.key_items) {
             rows.push_back({0, 1, kCustomKeyLightMode, code, ColourOfKey(code)});
         }
         ASSERT_EQ(rig.database.SaveKeyLights(rows), static_cast<int>(rows.size()));
         rig.protocol.WriteCustomKeyColours();
 
         const auto colours = rig.keyboard->State().a_custom_colours;
-        for (int code : rig.host.key_items) {
+        for (int code : rig.key_items) {
             SCOPED_TRACE(code);
             const std::size_t at =
                 4 * static_cast<std::size_t>(rig.definition.light_index_table.at(code));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/device/KeyboardDef.h"
-#include "app/device/tests/KeyboardDefFakeHost.h"
+#include "app/device/tests/KeyboardDefLoad.h"
 #include "app/xml/XmlDocument.h"
 #include "tools/testing/TestEnvironment.h"
 
@@ -11,9 +11,8 @@ namespace Quillon {
 namespace {
 
 TEST(DeviceConfigShippedTest, DescribesTheQ400AndItsModes) {
-    KeyboardDefTesting::FakeHost host(QuillonTesting::SourceDir() / "data");
     KeyboardDef def;
-    def.LoadDeviceConfig(host);
+    KeyboardDefTesting::LoadAtStartup(def, QuillonTesting::SourceDir() / "data");
 
     ASSERT_EQ(def.keyboard_list.size(), 1u);
     EXPECT_EQ(def.keyboard_list[0].name, L"Q400-RGB PT");
@@ -65,16 +64,15 @@ TEST(DeviceConfigShippedTest, LoadsTheShippedLayout) {
     auto folder = QuillonTesting::SourceDir() / "data";
     if (!std::filesystem::exists(folder / "layouts" / "Q400.xml"))
         GTEST_SKIP() << "no Q400 layout in data/layouts";
-    KeyboardDefTesting::FakeHost host(folder);
     KeyboardDef def;
-    def.LoadDeviceConfig(host);
+    const KeyboardDefTesting::StartupLoad load = KeyboardDefTesting::LoadAtStartup(def, folder);
     EXPECT_FALSE(def.key_index_table.empty());
     EXPECT_FALSE(def.light_modes.empty());
     EXPECT_GT(def.row_count, 0);
     EXPECT_LE(def.row_count, KeyboardDef::kMatrixRows);
     EXPECT_GT(def.column_count, 0);
     EXPECT_LE(def.column_count, KeyboardDef::kMatrixColumns);
-    EXPECT_FALSE(host.keys.empty());
+    EXPECT_FALSE(load.layout.keys.empty());
 }
 
 } // namespace

@@ -4,14 +4,47 @@
 
 #include <string>
 
-#include "app/device/tests/KeyboardDefFakeHost.h"
+#include "app/device/tests/KeyboardDefLoad.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
 namespace {
 
-using KeyboardDefTesting::FakeHost;
-using View = KeyboardDefHost::KeyboardView;
+using KeyboardDefTesting::LoadAtStartup;
+using KeyboardDefTesting::StartupLoad;
+using View = KeyboardView;
+
+std::wstring Numbers(std::initializer_list<int> values) {
+    std::wstring out;
+    for (int v : values)
+        out += (out.empty() ? L"" : L" ") + std::to_wstring(v);
+    return out;
+}
+
+// The device list entries and match rules a config value gives, one line each.
+std::vector<std::wstring> Devices(const DeviceConfig& config) {
+    std::vector<std::wstring> out;
+    for (const DeviceConfig::Keyboard& k : config.keyboards)
+        out.push_back(k.record.name + L" " + Numbers({k.record.device_type}));
+    return out;
+}
+std::vector<std::wstring> Rules(const DeviceConfig& config) {
+    std::vector<std::wstring> out;
+    for (const DeviceConfig::Keyboard& k : config.keyboards)
+        for (const DeviceRecord& m : k.modes)
+            out.push_back(Numbers({m.vid, m.pid, m.device_type, m.mode}) + L" [" + m.name + L"] " +
+                          m.hid_interface);
+    return out;
+}
+
+std::vector<std::wstring> Rects(const KeyboardLayout& layout) {
+    std::vector<std::wstring> out;
+    if (layout.picture) {
+        const KeyRect& r = layout.picture->area;
+        out.push_back(Numbers({r.left, r.top, r.right, r.bottom}));
+    }
+    return out;
+}
 
 const char* const kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <config>
@@ -73,15 +106,19 @@ protected:
         return placed;
     }
 
+    StartupLoad Load(int profile = 1) { return LoadAtStartup(def, m_dir.Path(), profile); }
+    KeyboardLayout LoadLayout(int device_type) {
+        return def.LoadKeyboardLayout(m_dir.Path(), device_type, 1);
+    }
+
     QuillonTesting::TempDir m_dir;
-    FakeHost host{m_dir.Path()};
     KeyboardDef def;
 };
 
 TEST_F(KeyboardDefTest, ConfigFillsListsRulesAndSoftwareLinks) {
     Write("config.xml", kConfig);
     Write("layouts/Alpha.xml", kLayout);
-    def.LoadDeviceConfig(host);
+    const StartupLoad load = Load();
 
     ASSERT_EQ(def.keyboard_list.size(), 3u);
     EXPECT_EQ(def.keyboard_list[0].name, L"Alpha");
@@ -107,32 +144,26 @@ TEST_F(KeyboardDefTest, ConfigFillsListsRulesAndSoftwareLinks) {
     EXPECT_EQ(def.mode_list[2].desc, L"");
     EXPECT_EQ(def.mode_list[2].device_type, 12);
 
-    EXPECT_EQ(
-        host.Calls(L"AddDevice"),
-        (std::vector<std::wstring>{L"AddDevice Alpha 0 0 201 0", L"AddDevice Alpha Twin 0 0 201 0",
-                                   L"AddDevice Beta 0 0 12 0"}));
-    EXPECT_EQ(
-        host.Calls(L"AddHidRule"),
-        (std::vector<std::wstring>{L"AddHidRule 14321 18945 201 0 [Alpha Wired] 0003:37F1:4A01",
-                                   L"AddHidRule 14321 18947 201 2 [] 0005:37F1:4A03",
-                                   L"AddHidRule 4660 22136 12 1 [] "}));
+    EXPECT_EQ(Devices(load.config),
+              (std::vector<std::wstring>{L"Alpha 201", L"Alpha Twin 201", L"Beta 12"}));
+    EXPECT_EQ(Rules(load.config),
+              (std::vector<std::wstring>{L"14321 18945 201 0 [Alpha Wired] 0003:37F1:4A01",
+                                         L"14321 18947 201 2 [] 0005:37F1:4A03",
+                                         L"4660 22136 12 1 [] "}));
 
     EXPECT_EQ(def.software_version, L"1.2.3");
     EXPECT_EQ(def.website_url, L"https://w.example/");
     EXPECT_EQ(def.store_url, L"https://s.example/");
     EXPECT_EQ(def.upgrade_url, L"https://u.example/");
     EXPECT_EQ(def.copyright_info, L"(c) Q & Co");
-    EXPECT_EQ(host.Calls(L"SetVersionText"),
-              std::vector<std::wstring>{L"SetVersionText Ver: 1.2.3"});
-    EXPECT_EQ(host.Calls(L"SetCopyrightText"),
-              std::vector<std::wstring>{L"SetCopyrightText (c) Q & Co"});
+    EXPECT_EQ(load.config.software_version, L"1.2.3");
+    EXPECT_EQ(load.config.copyright_info, L"(c) Q & Co");
 
-    // Then the layout of device type 201, and notifications last.
+    // Then the layout of device type 201, whose model names the database.
     EXPECT_EQ(def.current_device_type, 201);
     EXPECT_EQ(def.keyboard_name, L"Alpha");
-    EXPECT_EQ(host.Calls(L"OpenDatabase"), std::vector<std::wstring>{L"OpenDatabase [Alpha]"});
-    EXPECT_FALSE(host.keys.empty());
-    EXPECT_EQ(host.calls.back(), L"RegisterDeviceNotifications");
+    EXPECT_EQ(load.layout.keyboard_name, L"Alpha");
+    EXPECT_FALSE(load.layout.keys.empty());
 }
 
 TEST_F(KeyboardDefTest, ConfigReadsIntoOneValueWithEachModelsRules) {
@@ -148,8 +179,9 @@ TEST_F(KeyboardDefTest, ConfigReadsIntoOneValueWithEachModelsRules) {
     EXPECT_EQ(config.keyboards[2].modes[0].device_type, 12);
     EXPECT_EQ(config.software_version, L"1.2.3");
     EXPECT_EQ(config.copyright_info, L"(c) Q & Co");
-    // Nothing was shown: reading touches no host.
-    EXPECT_TRUE(host.calls.empty());
+    // Reading keeps nothing.
+    EXPECT_TRUE(def.keyboard_list.empty());
+    EXPECT_TRUE(def.software_version.empty());
 
     // Without the software element its fields stay empty, and without the
     // file everything does.
@@ -164,26 +196,30 @@ TEST_F(KeyboardDefTest, FirstKeyboardOfADeviceTypeWins) {
     Write("config.xml", kConfig);
     Write("layouts/Alpha.xml", kLayout);
     Write("layouts/Twin.xml", kKeysOnly);
-    def.LoadDeviceConfig(host);
+    const StartupLoad load = Load();
     EXPECT_EQ(def.keyboard_name, L"Alpha");
-    EXPECT_EQ(host.Calls(L"SetKeyboardImage keys"),
-              std::vector<std::wstring>{L"SetKeyboardImage keys keyboard\\alpha.png"});
+    ASSERT_TRUE(load.layout.picture.has_value());
+    EXPECT_EQ(load.layout.picture->image, L"keyboard\\alpha.png");
 }
 
 TEST_F(KeyboardDefTest, MissingOrMalformedConfigLeavesTheDefaults) {
     Write("layouts/Alpha.xml", kLayout);
-    const std::vector<std::wstring> expected = {L"CloseDatabase", L"OpenDatabase []",
-                                                L"RegisterDeviceNotifications"};
-    def.LoadDeviceConfig(host);
-    EXPECT_EQ(host.calls, expected);
+    // Nothing to show but the database of the empty name.
+    const auto expectNothingShown = [](const StartupLoad& load) {
+        EXPECT_TRUE(load.config.keyboards.empty());
+        EXPECT_FALSE(load.config.software_version.has_value());
+        EXPECT_EQ(load.layout.keyboard_name, L"");
+        EXPECT_TRUE(load.layout.tabs.empty());
+        EXPECT_TRUE(load.layout.views.empty());
+        EXPECT_TRUE(load.layout.keys.empty());
+    };
+    expectNothingShown(Load());
 
     // An unclosed keyboard element makes the whole file unusable.
     Write("config.xml", "<config><device.info><keyboard name='A' device_type='201' "
                         "device_info='Alpha'></device.info><software version='9'/></config>");
-    FakeHost second(m_dir.Path());
     KeyboardDef other;
-    other.LoadDeviceConfig(second);
-    EXPECT_EQ(second.calls, expected);
+    expectNothingShown(LoadAtStartup(other, m_dir.Path()));
     for (const KeyboardDef* d : {&def, &other}) {
         EXPECT_TRUE(d->keyboard_list.empty());
         EXPECT_TRUE(d->mode_list.empty());
@@ -201,15 +237,15 @@ TEST_F(KeyboardDefTest, ConfigElementsOutOfOrderAreNotFound) {
   <software version="2.0"><copyright info="c"/><website url="w"/><store url="s"/></software>
   <device.info><keyboard name="K" device_type="201" device_info="K"/></device.info>
 </config>)");
-    def.LoadDeviceConfig(host);
+    const StartupLoad load = Load();
     EXPECT_EQ(def.keyboard_list.size(), 1u);
     EXPECT_EQ(def.software_version, L""); // software came before device.info
-    EXPECT_TRUE(host.Calls(L"SetVersionText").empty());
+    EXPECT_FALSE(load.config.software_version.has_value());
 
     Write("config.xml", R"(<config><software version="2.0">
   <copyright info="c"/><website url="w"/><store url="s"/><upgrade url="u"/></software></config>)");
     KeyboardDef other;
-    other.LoadDeviceConfig(host);
+    LoadAtStartup(other, m_dir.Path());
     EXPECT_EQ(other.software_version, L"2.0");
     EXPECT_EQ(other.website_url, L"w");
     EXPECT_EQ(other.store_url, L"s");
@@ -220,25 +256,21 @@ TEST_F(KeyboardDefTest, ConfigElementsOutOfOrderAreNotFound) {
 TEST_F(KeyboardDefTest, LayoutFillsPagesLightModesTablesAndViews) {
     Write("config.xml", kConfig);
     Write("layouts/Alpha.xml", kLayout);
-    host.profile = 3;
-    def.LoadDeviceConfig(host);
+    const KeyboardLayout layout = Load(3).layout;
 
     EXPECT_EQ(def.page_flags, 0x43u);
-    EXPECT_EQ(host.Calls(L"SetTabVisible"),
-              (std::vector<std::wstring>{L"SetTabVisible 1 1", L"SetTabVisible 2 1",
-                                         L"SetTabVisible 3 0", L"SetTabVisible 7 1"}));
+    EXPECT_EQ(layout.tabs,
+              (std::vector<KeyboardLayout::Tab>{{1, true}, {2, true}, {3, false}, {7, true}}));
     EXPECT_EQ(def.firmware_version, L"105");
     EXPECT_EQ(def.firmware_file, L"fw.bin");
     EXPECT_EQ(def.firmware_url, L"https://f.example/");
-    EXPECT_EQ(host.Calls(L"SetFirmwareUpdateVisible"),
-              std::vector<std::wstring>{L"SetFirmwareUpdateVisible 1"});
+    EXPECT_EQ(layout.firmware_update_visible, true);
 
     EXPECT_TRUE(def.rgb_keyboard);
     EXPECT_EQ(def.default_mode, 3);
     EXPECT_EQ(def.default_brightness, 4);
     EXPECT_EQ(def.default_speed, 2);
-    EXPECT_EQ(host.Calls(L"SetBrightnessMax"), std::vector<std::wstring>{L"SetBrightnessMax 5"});
-    EXPECT_EQ(host.Calls(L"SetSpeedMax"), std::vector<std::wstring>{L"SetSpeedMax 6"});
+    EXPECT_EQ(layout.light_limits, (KeyboardLayout::LightLimits{5, 6}));
     ASSERT_EQ(def.light_modes.size(), 2u);
     const LightInfo& first = def.light_modes[0];
     EXPECT_EQ(first.light_id, 0);
@@ -257,12 +289,10 @@ TEST_F(KeyboardDefTest, LayoutFillsPagesLightModesTablesAndViews) {
     EXPECT_EQ(def.light_modes[1].config_func, 512);
 
     // Only the views of enabled pages: light_mode 0 leaves the light view alone.
-    EXPECT_EQ(host.Calls(L"ClearItem"),
-              (std::vector<std::wstring>{L"ClearItem keys", L"ClearItem tab7"}));
-    EXPECT_EQ(host.Calls(L"SetRect"), (std::vector<std::wstring>{L"SetRect keys 10 20 310 120",
-                                                                 L"SetRect tab7 10 20 310 120"}));
-    EXPECT_EQ(host.Calls(L"SetWidthAndHeight keys"),
-              std::vector<std::wstring>{L"SetWidthAndHeight keys 300 100"});
+    EXPECT_EQ(layout.views, (std::vector<View>{View::Keys, View::Tab7}));
+    EXPECT_EQ(Rects(layout), std::vector<std::wstring>{L"10 20 310 120"});
+    EXPECT_EQ(layout.picture->width, 300);
+    EXPECT_EQ(layout.picture->height, 100);
     EXPECT_EQ(def.row_count, 6);
     EXPECT_EQ(def.column_count, 21);
 }
@@ -270,7 +300,7 @@ TEST_F(KeyboardDefTest, LayoutFillsPagesLightModesTablesAndViews) {
 TEST_F(KeyboardDefTest, KeysFillTablesMatrixAndViews) {
     Write("config.xml", kConfig);
     Write("layouts/Alpha.xml", kLayout);
-    def.LoadDeviceConfig(host);
+    const KeyboardLayout layout = Load().layout;
 
     // "1E" and "0x1E" are the same key code; the later key replaces the earlier.
     EXPECT_EQ(def.key_index_table,
@@ -282,16 +312,15 @@ TEST_F(KeyboardDefTest, KeysFillTablesMatrixAndViews) {
     EXPECT_EQ(def.key_matrix[7][31], 0xE8);
     EXPECT_EQ(PlacedKeys(), 3); // "37" is column 37, outside; no row_col places nothing
 
-    // Every key reaches the views, placed or not, without its icon.
-    std::vector<FakeHost::Key> keys = host.KeysOf(View::Keys);
+    // Every key reaches the views of enabled pages, placed or not; the
+    // icon attribute is not kept.
+    const std::vector<KeyboardLayout::Key>& keys = layout.keys;
     ASSERT_EQ(keys.size(), 5u);
-    EXPECT_EQ(host.KeysOf(View::Tab7).size(), 5u);
-    EXPECT_TRUE(host.KeysOf(View::Light).empty());
+    EXPECT_EQ(layout.views, (std::vector<View>{View::Keys, View::Tab7}));
     EXPECT_EQ(keys[0].name, L"1");
     EXPECT_EQ(keys[0].desc, L"one");
     EXPECT_EQ(keys[0].code, 0x1E);
     EXPECT_EQ(keys[0].rect, (KeyRect{10, 20, 40, 60}));
-    EXPECT_EQ(keys[0].icon, L"");
     EXPECT_EQ(keys[2].name, L"1b");
     EXPECT_EQ(keys[4].rect, (KeyRect{}));
 }
@@ -300,15 +329,12 @@ TEST_F(KeyboardDefTest, ReloadKeepsAbsentSectionsAndClearsKeys) {
     Write("config.xml", kConfig);
     Write("layouts/Alpha.xml", kLayout);
     Write("layouts/Beta.xml", kKeysOnly);
-    def.LoadDeviceConfig(host);
-    host.calls.clear();
-    host.keys.clear();
+    Load();
 
-    def.LoadKeyboardLayout(host, 12);
+    const KeyboardLayout layout = LoadLayout(12);
     EXPECT_EQ(def.current_device_type, 12);
     EXPECT_EQ(def.keyboard_name, L"Beta");
-    EXPECT_EQ(host.calls.front(), L"CloseDatabase");
-    EXPECT_EQ(host.calls[1], L"OpenDatabase [Beta]");
+    EXPECT_EQ(layout.keyboard_name, L"Beta");
     // No menu, firmware or light element: those keep the previous values,
     // except the firmware URL, which every load clears first.
     EXPECT_EQ(def.page_flags, 0x43u);
@@ -316,23 +342,26 @@ TEST_F(KeyboardDefTest, ReloadKeepsAbsentSectionsAndClearsKeys) {
     EXPECT_EQ(def.firmware_url, L"");
     EXPECT_TRUE(def.rgb_keyboard);
     EXPECT_EQ(def.light_modes.size(), 2u);
-    EXPECT_TRUE(host.Calls(L"SetTabVisible").empty());
+    EXPECT_TRUE(layout.tabs.empty());
+    EXPECT_FALSE(layout.firmware_update_visible.has_value());
+    EXPECT_FALSE(layout.light_limits.has_value());
     // The key tables hold only the new layout's keys.
     EXPECT_EQ(def.key_index_table, (std::map<int, int>{{4, 0}}));
     EXPECT_EQ(def.key_matrix[0][0], 4);
     EXPECT_EQ(def.key_matrix[3][7], KeyboardDef::kNoKey);
     EXPECT_EQ(PlacedKeys(), 1);
-    EXPECT_EQ(host.KeysOf(View::Keys).size(), 1u);
+    EXPECT_EQ(layout.keys.size(), 1u);
+    EXPECT_EQ(layout.views, (std::vector<View>{View::Keys, View::Tab7}));
 }
 
 TEST_F(KeyboardDefTest, FreshLayoutWithoutMenuShowsEveryView) {
     Write("config.xml", R"(<config><device.info>
   <keyboard name="K" device_type="201" device_info="K"/></device.info></config>)");
     Write("layouts/K.xml", kKeysOnly);
-    def.LoadDeviceConfig(host);
+    const KeyboardLayout layout = Load().layout;
     EXPECT_EQ(def.page_flags, KeyboardDef::kAllPages);
-    EXPECT_EQ(host.Calls(L"ClearItem").size(), 3u);
-    EXPECT_EQ(host.keys.size(), 3u);
+    EXPECT_EQ(layout.views, (std::vector<View>{View::Keys, View::Light, View::Tab7}));
+    EXPECT_EQ(layout.keys.size(), 1u);
 }
 
 TEST_F(KeyboardDefTest, LayoutElementsAreFoundInDocumentOrderOnly) {
@@ -346,23 +375,23 @@ TEST_F(KeyboardDefTest, LayoutElementsAreFoundInDocumentOrderOnly) {
   <Keyboard image="k.png"><KeyItems><key code="4" row_col="0,0"/></KeyItems></Keyboard>
   <light rgb_keyboard="0" default_speed="7"><info name="n" mode="9"/></light>
 </device.info>)");
-    def.LoadDeviceConfig(host);
+    const KeyboardLayout layout = Load().layout;
     EXPECT_EQ(def.page_flags, 0x45u);
     EXPECT_EQ(def.firmware_version, L"");
-    EXPECT_TRUE(host.Calls(L"SetFirmwareUpdateVisible").empty());
+    EXPECT_FALSE(layout.firmware_update_visible.has_value());
     EXPECT_EQ(def.default_speed, 7);
     ASSERT_EQ(def.light_modes.size(), 1u);
     EXPECT_EQ(def.light_modes[0].mode, 9);
     EXPECT_TRUE(def.key_index_table.empty());
     EXPECT_EQ(PlacedKeys(), 0);
-    EXPECT_TRUE(host.keys.empty());
-    EXPECT_TRUE(host.Calls(L"SetRect").empty());
+    EXPECT_TRUE(layout.keys.empty());
+    EXPECT_FALSE(layout.picture.has_value());
 }
 
 TEST_F(KeyboardDefTest, UnusableLayoutChangesNothing) {
     Write("config.xml", kConfig);
     Write("layouts/Alpha.xml", kLayout);
-    def.LoadDeviceConfig(host);
+    Load();
     const auto tables = def.key_index_table;
 
     struct Case {
@@ -378,27 +407,29 @@ TEST_F(KeyboardDefTest, UnusableLayoutChangesNothing) {
         std::filesystem::remove(m_dir.Path() / "layouts/Beta.xml");
         if (c.layout)
             Write("layouts/Beta.xml", c.layout);
-        host.calls.clear();
-        def.LoadKeyboardLayout(host, 12);
-        EXPECT_EQ(host.calls, (std::vector<std::wstring>{L"CloseDatabase", L"OpenDatabase [Beta]"}))
+        const KeyboardLayout layout = LoadLayout(12);
+        // Only the database is reopened, under the model's name.
+        EXPECT_EQ(layout.keyboard_name, L"Beta") << c.label;
+        EXPECT_TRUE(layout.tabs.empty() && layout.views.empty() && layout.keys.empty() &&
+                    !layout.picture && !layout.light_limits && !layout.firmware_update_visible)
             << c.label;
         EXPECT_EQ(def.key_index_table, tables) << c.label;
         EXPECT_EQ(def.page_flags, 0x43u) << c.label;
     }
 
     // An unknown device type opens the database of the empty name.
-    host.calls.clear();
-    def.LoadKeyboardLayout(host, 999);
+    const KeyboardLayout unknown = LoadLayout(999);
     EXPECT_EQ(def.current_device_type, 999);
     EXPECT_EQ(def.keyboard_name, L"");
-    EXPECT_EQ(host.calls, (std::vector<std::wstring>{L"CloseDatabase", L"OpenDatabase []"}));
+    EXPECT_EQ(unknown.keyboard_name, L"");
+    EXPECT_TRUE(unknown.views.empty());
 }
 
 TEST_F(KeyboardDefTest, LayoutNameOutsideAsciiLoads) {
     Write("config.xml", "<config><device.info><keyboard name=\"K\" device_type=\"201\" "
                         "device_info=\"Tastatur-\xC3\xBC\"/></device.info></config>");
     Write("layouts/Tastatur-\xC3\xBC.xml", kKeysOnly);
-    def.LoadDeviceConfig(host);
+    Load();
     EXPECT_EQ(def.key_index_table, (std::map<int, int>{{4, 0}}));
 }
 
@@ -406,9 +437,9 @@ TEST_F(KeyboardDefTest, LayoutNameCannotLeaveTheLayoutsFolder) {
     Write("config.xml", R"(<config><device.info>
   <keyboard name="K" device_type="201" device_info="../evil"/></device.info></config>)");
     Write("evil.xml", kLayout);
-    def.LoadDeviceConfig(host);
+    const KeyboardLayout layout = Load().layout;
     EXPECT_EQ(def.keyboard_name, L"K");
-    EXPECT_TRUE(host.keys.empty());
+    EXPECT_TRUE(layout.keys.empty());
     EXPECT_EQ(def.page_flags, KeyboardDef::kAllPages);
 }
 

@@ -8,7 +8,7 @@
 #include "toolkit/device/DeviceControls.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
-#include "toolkit/device/tests/ViewDefHost.h"
+#include "toolkit/device/tests/ViewLoad.h"
 
 namespace VellumUI::Testing {
 
@@ -48,8 +48,7 @@ protected:
     KeyboardCtrl* LoadQ400View(unsigned id, Quillon::KeyboardDef& def) {
         auto* view = Create<KeyboardCtrl>(KeyboardCtrl::kClassName, id, kViewRect);
         if (view) {
-            ViewDefHost host(*view);
-            def.LoadDeviceConfig(host);
+            LoadIntoView(def, *view);
         }
         return view;
     }

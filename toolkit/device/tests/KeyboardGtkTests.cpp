@@ -77,8 +77,7 @@ TEST(KeyboardViewOnX, ClickedKeysReachTheDialogWithTheirCodes) {
             dialog.CreateControl(KeyboardCtrl::kClassName, kViewId, {20, 30, 940, 350}, L"", 1, 1));
         ASSERT_NE(view, nullptr);
         Quillon::KeyboardDef def;
-        ViewDefHost host(*view);
-        def.LoadDeviceConfig(host);
+        LoadIntoView(def, *view);
         view->SetKeyboardCtrlMode(KeyboardCtrl::kModeSelect);
         const std::vector<KEY_INFO> keys = view->GetKeyItems();
         ASSERT_EQ(keys.size(), 105u);

@@ -18,21 +18,23 @@
 namespace VellumUI::Testing {
 namespace {
 
-// The main window's share of the loaders and of the connection code, as
-// far as the device list goes.
-class DeviceListHost final : public NullDefHost, public Quillon::ConnectionHost {
+// The main window's share of the loaders' values, as far as the device list
+// goes: the models in the list, their modes as match rules.
+void ApplyDeviceConfig(const Quillon::DeviceConfig& config, CDeviceCtrl& list,
+                       Quillon::HidDeviceManager& manager) {
+    for (const Quillon::DeviceConfig::Keyboard& keyboard : config.keyboards) {
+        list.AddDevice(keyboard.record.name, 0, 0, keyboard.record.device_type, false);
+        for (const Quillon::DeviceRecord& m : keyboard.modes) {
+            manager.AddRule(m.vid, m.pid, m.name, m.device_type, m.mode, m.hid_interface);
+        }
+    }
+}
+
+// The main window's share of the connection code, as far as the device list
+// goes.
+class DeviceListHost final : public Quillon::ConnectionHost {
 public:
-    DeviceListHost(CDeviceCtrl& list, Quillon::HidDeviceManager& manager)
-        : m_list(list), m_manager(manager) {}
-    // KeyboardDefHost.
-    void AddDevice(const std::wstring& name, int vid, int pid, int type, bool state) override {
-        m_list.AddDevice(name, vid, pid, type, state);
-    }
-    void AddHidRule(int vid, int pid, const std::wstring& product, int type, int mode,
-                    const std::wstring& hid_interface) override {
-        m_manager.AddRule(vid, pid, product, type, mode, hid_interface);
-    }
-    // ConnectionHost.
+    explicit DeviceListHost(CDeviceCtrl& list) : m_list(list) {}
     void ResetAllDeviceStates() override { m_list.ResetAllState(); }
     void SetDeviceState(int type, int state) override { m_list.SetDeviceState(type, state); }
     void CloseDialogsAndPopups() override {}
@@ -47,7 +49,6 @@ public:
 
 private:
     CDeviceCtrl& m_list;
-    Quillon::HidDeviceManager& m_manager;
 };
 
 class NoTasks final : public Quillon::TaskPoster {
@@ -67,10 +68,10 @@ TEST_F(SmallControlsTest, DeviceListFollowsTheSimulatedKeyboardInEachMode) {
     auto keyboard = std::make_shared<Quillon::SimKeyboard>(Quillon::Q400Description(), clock);
     Quillon::HidDeviceManager manager(std::make_unique<Quillon::SimHidBackend>(keyboard), clock);
     Quillon::KeyboardDef def;
-    DeviceListHost host(*list, manager);
+    DeviceListHost host(*list);
     NoTasks tasks;
     Quillon::DeviceConnection connection(manager, def, host, tasks);
-    def.LoadDeviceConfig(host);
+    ApplyDeviceConfig(LoadDefinition(def), *list, manager);
     ASSERT_EQ(list->GetDevices().size(), 1u);
     EXPECT_EQ(list->GetDevices()[0].name, L"Q400-RGB PT");
     Frame();

@@ -1,13 +1,13 @@
-// The loaders' host that feeds the key assignment view of a layout into one
-// keyboard view, as the main window does; shared by the tests and the
-// benchmarks. The program folder is the runtime folder with the shipped data.
+// The keyboard definition loaded from the shipped data as the main window
+// loads it, with the key assignment view's part shown in one keyboard view;
+// shared by the tests and the benchmarks. The program folder is the runtime
+// folder with the shipped data.
 #pragma once
 
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
 #include "app/device/KeyboardDef.h"
-#include "app/device/KeyboardDefHost.h"
 
 #include <filesystem>
 #include <string>
@@ -19,59 +19,33 @@ inline std::filesystem::path ProgramFolder() {
     return std::filesystem::path(Manager::GetProgramFolder());
 }
 
-// The loaders' host with nothing behind it but the program folder.
-class NullDefHost : public Quillon::KeyboardDefHost {
-public:
-    std::filesystem::path GetProgramFolder() const override { return ProgramFolder(); }
-    void AddDevice(const std::wstring&, int, int, int, bool) override {}
-    void AddHidRule(int, int, const std::wstring&, int, int, const std::wstring&) override {}
-    void ClearItem(KeyboardView) override {}
-    void SetRect(KeyboardView, const Quillon::KeyRect&) override {}
-    void SetKeyboardImage(KeyboardView, const std::wstring&) override {}
-    void SetWidthAndHeight(KeyboardView, int, int) override {}
-    void AddKeyItem(KeyboardView, const std::wstring&, const std::wstring&, int,
-                    const Quillon::KeyRect&, const std::wstring&) override {}
-    void SetTabVisible(int, bool) override {}
-    void SetFirmwareUpdateVisible(bool) override {}
-    void SetBrightnessMax(int) override {}
-    void SetSpeedMax(int) override {}
-    void SetVersionText(const std::wstring&) override {}
-    void SetCopyrightText(const std::wstring&) override {}
-    void CloseDatabase() override {}
-    void OpenDatabase(const std::wstring&) override {}
-    int GetCurrentProfile() const override { return 1; }
-    void RegisterDeviceNotifications() override {}
-};
+// config.xml and the layout of the start-up device type into `def`; returns
+// config.xml's value and, through `layout`, the layout's.
+inline Quillon::DeviceConfig LoadDefinition(Quillon::KeyboardDef& def,
+                                            Quillon::KeyboardLayout* layout = nullptr) {
+    Quillon::DeviceConfig config = def.LoadDeviceConfig(ProgramFolder());
+    Quillon::KeyboardLayout loaded =
+        def.LoadKeyboardLayout(ProgramFolder(), Quillon::KeyboardDef::kStartupDeviceType, 1);
+    if (layout) {
+        *layout = std::move(loaded);
+    }
+    return config;
+}
 
-// Feeds the key assignment view of the layout into one keyboard view.
-class ViewDefHost final : public NullDefHost {
-public:
-    explicit ViewDefHost(KeyboardCtrl& view) : m_view(view) {}
-    void ClearItem(KeyboardView view) override {
-        if (view == KeyboardView::Keys) {
-            m_view.ClearItem();
-        }
+// Loads the definition and fills `view` as the key assignment page's view.
+inline void LoadIntoView(Quillon::KeyboardDef& def, KeyboardCtrl& view) {
+    Quillon::KeyboardLayout layout;
+    LoadDefinition(def, &layout);
+    view.ClearItem();
+    if (layout.picture) {
+        view.SetKeyboardImage(layout.picture->image);
+        view.SetWidthAndHeight(layout.picture->width, layout.picture->height);
     }
-    void SetKeyboardImage(KeyboardView view, const std::wstring& image) override {
-        if (view == KeyboardView::Keys) {
-            m_view.SetKeyboardImage(image);
-        }
+    for (const Quillon::KeyboardLayout::Key& key : layout.keys) {
+        const Quillon::KeyRect& r = key.rect;
+        view.AddKeyItem(key.name, key.desc, static_cast<std::uint32_t>(key.code),
+                        {r.left, r.top, r.right, r.bottom}, std::wstring());
     }
-    void SetWidthAndHeight(KeyboardView view, int width, int height) override {
-        if (view == KeyboardView::Keys) {
-            m_view.SetWidthAndHeight(width, height);
-        }
-    }
-    void AddKeyItem(KeyboardView view, const std::wstring& name, const std::wstring& desc, int code,
-                    const Quillon::KeyRect& r, const std::wstring& icon) override {
-        if (view == KeyboardView::Keys) {
-            m_view.AddKeyItem(name, desc, static_cast<std::uint32_t>(code),
-                              {r.left, r.top, r.right, r.bottom}, icon);
-        }
-    }
-
-private:
-    KeyboardCtrl& m_view;
-};
+}
 
 } // namespace VellumUI::Testing
