@@ -181,11 +181,17 @@ bool EntryHasFocus(GtkNativeWindow* n) {
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* n = static_cast<GtkNativeWindow*>(data);
+    const bool down = event->type == GDK_KEY_PRESS;
     if (EntryHasFocus(n)) {
-        // The hosted entry gets its keys the GTK way.
+        // The hosted entry gets its keys the GTK way. A GTK entry does
+        // nothing with Escape, so the window sees it too: the control that
+        // owns the entry closes its edit on it (as on the headless back end).
+        if (event->keyval == GDK_KEY_Escape) {
+            Access::Post(n, down ? WM_KEYDOWN : WM_KEYUP, VK_ESCAPE, 1);
+            Access::Key(n, VK_ESCAPE, down);
+        }
         return FALSE;
     }
-    const bool down = event->type == GDK_KEY_PRESS;
     Access::Modifiers(n, event->state);
     // The key as on an unshifted keyboard, so Shift+1 is still the 1 key.
     guint base = event->keyval;
