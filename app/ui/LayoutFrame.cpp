@@ -65,7 +65,10 @@ constexpr ControlSpec kFrame[] = {
      nullptr, At(Mid(-230), Near(318), Mid(242), Near(580))},
     {58, L"MText", P, 0, nullptr, 0, 0, 0, nullptr, kNoColour, nullptr,
      At(Near(10), Far(-40), Near(170), Far(-5))},
-    {57, L"MText", P, 0, nullptr, 0, 0, 0, nullptr, kNoColour, nullptr,
+    // The notice belongs to the home page: every other page fills the
+    // bottom of the window (the key function picker, the light settings,
+    // the macro steps), and the line would be drawn over them.
+    {57, L"MText", P, kHomePage, nullptr, 0, 0, 0, nullptr, kNoColour, nullptr,
      At(Mid(-350), Far(-40), Mid(350), Far(-5)), true, true},
 };
 // clang-format on

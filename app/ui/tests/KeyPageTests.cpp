@@ -14,6 +14,7 @@
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/CustomKeyDlg.h"
+#include "app/ui/MainRoutes.h"
 #include "app/ui/MainWorkers.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
@@ -242,6 +243,38 @@ TEST_F(KeyPageTest, EveryKindTheFilterCarriesOutComesOutAndTheOthersAreWithheld)
         ASSERT_EQ(AssignKey(db, profile, 0, kKeyA, c.row), AssignOutcome::Stored) << c.what;
         ASSERT_TRUE(Page().SelectProfile(0)) << c.what; // re-arms the filter
         EXPECT_EQ(Press(kKeyA, c.out.size()), c.out) << c.what;
+    }
+}
+
+// The notice line at the foot of the window is drawn over nothing a shown
+// page holds.
+TEST_F(MainWindowTest, TheNoticeLineCoversNoControlOfTheShownPage) {
+    constexpr unsigned kNoticeId = 57;
+    const auto shown = [this](unsigned id) {
+        VellumUI::MControl* control = Control(id);
+        if (!control || !control->IsVisible()) {
+            return false;
+        }
+        auto* parent = dynamic_cast<VellumUI::MControl*>(control->GetParent());
+        return !parent || parent->IsVisible();
+    };
+    dlg->OnMessage(56, kNotifyDeviceSelect, 0, 0);
+    for (unsigned tab = 0; tab < 5; ++tab) {
+        dlg->OnMessage(49, kNotifyTabSelect, tab, 0);
+        if (!shown(kNoticeId)) {
+            continue;
+        }
+        const VellumUI::Rect notice = Control(kNoticeId)->GetRect();
+        for (const LayoutTable& table : AllLayouts()) {
+            for (const ControlSpec& row : table.rows()) {
+                // The page containers hold the pages; they are not drawn.
+                if (row.parent == 0 || row.id == kNoticeId || !shown(row.id)) {
+                    continue;
+                }
+                EXPECT_FALSE(Control(row.id)->GetRect().Intersects(notice))
+                    << "tab " << tab << ", control " << row.id;
+            }
+        }
     }
 }
 
