@@ -21,7 +21,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kEditBack = 0xFF285055;
 constexpr int kEditGrow = 3;
 constexpr int kEditRaise = 3;
-constexpr WPARAM kNoIndex = 0xFFFFFFFF;
 
 const wchar_t* ActionText(int action) {
     switch (action) {
@@ -56,8 +55,7 @@ int CRecordList::AddString(const std::wstring& name, int action, int value, int 
         m_items.push_back({name, action, value, delay});
         index = static_cast<int>(m_items.size()) - 1;
     }
-    UpdateScrollBar(true);
-    Repaint();
+    RowsAdded();
     return index;
 }
 
@@ -88,11 +86,9 @@ void CRecordList::ShowEdit() {
     }
     const int s = m_fontPixels;
     const int top = row.top + (row.Height() - s) / 2 - kEditRaise;
-    TextEntry::Style style;
+    TextEntry::Style style = EditStyle();
     style.digitsOnly = true;
     style.limit = kDelayLimit;
-    style.fontFace = Manager::GetFontName();
-    style.fontPixels = s;
     style.alignment = 1;
     style.textColor = kWhite;
     style.backColor = kEditBack;
@@ -130,62 +126,31 @@ bool CRecordList::OnControlLButtonDown(WPARAM, Point p) {
             HideEdit(false);
         }
     }
-    SendMessageW(kNotifyPress, m_selected < 0 ? kNoIndex : static_cast<WPARAM>(m_selected), 0);
+    SendMessageW(kNotifyPress, m_selected < 0 ? kNoRow : static_cast<WPARAM>(m_selected), 0);
     if (m_selected != before) {
         Repaint();
     }
     return false;
 }
 
-bool CRecordList::OnControlRButtonUp(WPARAM, Point p) {
-    if (!m_enabled) {
-        return false;
+void CRecordList::DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) {
+    if (index == m_selected || index == m_hover) {
+        cairo_save(cr);
+        cairo_rectangle(cr, row.left + 0.5, row.top + 0.5, row.Width() - 2, m_itemHeight - 1);
+        MRender::SetSourceArgb(cr, Manager::GetSelectColor());
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_restore(cr);
     }
-    const int before = m_selected;
-    m_selected = m_rect.Contains(p) ? RowAt(p) : m_hover;
-    if (m_rect.Contains(p) && m_selected >= 0) {
-        SendMessageW(kNotifyRowRight, static_cast<WPARAM>(m_selected), 0);
-    }
-    if (m_selected != before) {
-        Repaint();
-    }
-    return false;
-}
-
-void CRecordList::DrawControl(cairo_t* dc, const Rect&) {
-    if (!GetUpdate()) {
-        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
-            std::lock_guard guard(m_itemsLock);
-            cairo_save(cr);
-            cairo_rectangle(cr, m_rect.left, m_rect.top, RowWidth(), m_rect.Height());
-            cairo_clip(cr);
-            const Geometry g = GetGeometry();
-            const MFont font{L"", m_fontPixels, m_fontStyle};
-            constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-            for (int k = g.first; k <= g.last; ++k) {
-                const Rect row = RowRect(g, k);
-                if (k == m_selected || k == m_hover) {
-                    cairo_save(cr);
-                    cairo_rectangle(cr, row.left + 0.5, row.top + 0.5, row.Width() - 2,
-                                    m_itemHeight - 1);
-                    MRender::SetSourceArgb(cr, Manager::GetSelectColor());
-                    cairo_set_line_width(cr, 1);
-                    cairo_stroke(cr);
-                    cairo_restore(cr);
-                }
-                const RecordItem& item = m_items[static_cast<size_t>(k)];
-                auto column = [&](int from, int to, const std::wstring& text) {
-                    MRender::DrawTextW(cr, {row.left + from, row.top, row.left + to, row.bottom},
-                                       text, kWhite, font, kCentred);
-                };
-                column(0, kNameRight, item.name);
-                column(kActionLeft, kActionRight, ActionText(item.action));
-                column(kDelayLeft, kDelayRight, std::to_wstring(item.delay));
-            }
-            cairo_restore(cr);
-        }
-    }
-    DrawMemDC(dc);
+    const RecordItem& item = m_items[static_cast<size_t>(index)];
+    constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    auto column = [&](int from, int to, const std::wstring& text) {
+        MRender::DrawTextW(cr, {row.left + from, row.top, row.left + to, row.bottom}, text, kWhite,
+                           font, kCentred);
+    };
+    column(0, kNameRight, item.name);
+    column(kActionLeft, kActionRight, ActionText(item.action));
+    column(kDelayLeft, kDelayRight, std::to_wstring(item.delay));
 }
 
 } // namespace VellumUI

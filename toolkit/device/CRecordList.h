@@ -28,14 +28,12 @@ public:
     static constexpr int kDelayLimit = 5;
     // An emptied delay becomes this.
     static constexpr int kEmptyDelay = 10;
-    enum Notify : unsigned { kNotifyPress = 1, kNotifyRowRight = 5 };
+    enum Notify : unsigned { kNotifyPress = 1 };
 
     CRecordList() : ListBoxOf(kDefaultItemHeight) {}
 
     std::wstring GetClassNameW() const override { return kClassName; }
-    void DrawControl(cairo_t* dc, const Rect& rect) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
-    bool OnControlRButtonUp(WPARAM flags, Point p) override;
 
     int AddString(const std::wstring& name, int action, int value, int delay);
     bool UpdateDelayTime(int delay);
@@ -48,6 +46,9 @@ protected:
     int RowWidth() const override { return m_rect.Width() - kScrollThickness; }
     bool CanEdit() const override { return true; }
     bool CommitEdit(int row, const std::wstring& text) override;
+    void DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) override;
+    // Only a right-click on a step is reported.
+    bool ReportsRightClickBetweenRows() const override { return false; }
 
 private:
     bool m_editEnabled = true;

@@ -22,14 +22,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 // The edit window's colours: background 0x351806 as a colorref (red 6,
 // green 24, blue 53).
 constexpr std::uint32_t kEditBack = 0xFF061835;
-constexpr WPARAM kNoIndex = 0xFFFFFFFF;
 
 } // namespace
-
-void DListBox::AfterAdd() {
-    UpdateScrollBar(true);
-    Repaint();
-}
 
 int DListBox::AddString(const std::wstring& text, int image) {
     return AddString(text, 0, image);
@@ -42,7 +36,7 @@ int DListBox::AddString(const std::wstring& text, std::uint32_t data, int image)
         m_items.push_back({text, image, data});
         last = static_cast<int>(m_items.size()) - 1;
     }
-    AfterAdd();
+    RowsAdded();
     return last;
 }
 
@@ -60,7 +54,7 @@ int DListBox::InsertString(int index, const std::wstring& text, int image, std::
         }
         last = static_cast<int>(m_items.size()) - 1;
     }
-    AfterAdd();
+    RowsAdded();
     return last;
 }
 
@@ -163,10 +157,8 @@ void DListBox::ShowEdit() {
     if (m_imageList) {
         r.left += kImageListShift;
     }
-    TextEntry::Style style;
+    TextEntry::Style style = EditStyle();
     style.limit = kNameLimit;
-    style.fontFace = Manager::GetFontName();
-    style.fontPixels = s;
     style.alignment = m_hAlign;
     style.textColor = m_textColour;
     style.backColor = kEditBack;
@@ -211,22 +203,6 @@ bool DListBox::OnControlLButtonUp(WPARAM, Point p) {
     return false;
 }
 
-bool DListBox::OnControlRButtonUp(WPARAM, Point p) {
-    if (!m_enabled) {
-        return false;
-    }
-    const int before = m_selected;
-    m_selected = m_rect.Contains(p) ? RowAt(p) : m_hover;
-    if (m_rect.Contains(p)) {
-        SendMessageW(kNotifyRowRight, m_selected < 0 ? kNoIndex : static_cast<WPARAM>(m_selected),
-                     0);
-    }
-    if (m_selected != before) {
-        Repaint();
-    }
-    return false;
-}
-
 // Drawing.
 
 void DListBox::DrawIcon(cairo_t* cr, const Rect& row, bool selected) const {
@@ -242,42 +218,26 @@ void DListBox::DrawIcon(cairo_t* cr, const Rect& row, bool selected) const {
                        cell * cellWidth, 0, cellWidth, m_frameHeight);
 }
 
-void DListBox::DrawControl(cairo_t* dc, const Rect&) {
-    if (!GetUpdate()) {
-        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
-            std::lock_guard guard(m_itemsLock);
-            cairo_save(cr);
-            cairo_rectangle(cr, m_rect.left, m_rect.top, RowWidth(), m_rect.Height());
-            cairo_clip(cr);
-            const Geometry g = GetGeometry();
-            const MFont font{L"", m_fontPixels, m_fontStyle};
-            for (int k = g.first; k <= g.last; ++k) {
-                const Rect row = RowRect(g, k);
-                const bool selected = k == m_selected;
-                if (m_editEnabled && k == m_edit) {
-                    DrawIcon(cr, row, selected);
-                    if (m_editImage) {
-                        MRender::DrawImageFrame(cr, m_editImage.get(),
-                                                {row.left + kEditFrameLeft, row.top,
-                                                 row.right - kEditFrameRightGap, row.bottom},
-                                                0, 0, m_editFrameWidth, m_editFrameHeight,
-                                                kEditFrameCorner);
-                    }
-                    continue;
-                }
-                if (k == m_hover || selected) {
-                    MRender::DrawColor(cr, {row.left + 1, row.top, row.right - 1, row.bottom},
-                                       Manager::GetSelectColor());
-                }
-                DrawIcon(cr, row, selected);
-                MRender::DrawTextW(cr, {row.left + kTextLeft, row.top, row.right, row.bottom},
-                                   m_items[static_cast<size_t>(k)].text, kWhite, font,
-                                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-            }
-            cairo_restore(cr);
+void DListBox::DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) {
+    const bool selected = index == m_selected;
+    if (m_editEnabled && index == m_edit) {
+        DrawIcon(cr, row, selected);
+        if (m_editImage) {
+            MRender::DrawImageFrame(
+                cr, m_editImage.get(),
+                {row.left + kEditFrameLeft, row.top, row.right - kEditFrameRightGap, row.bottom}, 0,
+                0, m_editFrameWidth, m_editFrameHeight, kEditFrameCorner);
         }
+        return;
     }
-    DrawMemDC(dc);
+    if (index == m_hover || selected) {
+        MRender::DrawColor(cr, {row.left + 1, row.top, row.right - 1, row.bottom},
+                           Manager::GetSelectColor());
+    }
+    DrawIcon(cr, row, selected);
+    MRender::DrawTextW(cr, {row.left + kTextLeft, row.top, row.right, row.bottom},
+                       m_items[static_cast<size_t>(index)].text, kWhite, font,
+                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 } // namespace VellumUI

@@ -22,15 +22,13 @@ public:
     static constexpr int kDefaultItemHeight = 32;
     static constexpr int kTextLeft = 50;
     static constexpr int kNameLimit = 10;
-    enum Notify : unsigned { kNotifyRowDown = 1, kNotifyRowUp = 2, kNotifyRowRight = 5 };
+    enum Notify : unsigned { kNotifyRowDown = 1, kNotifyRowUp = 2 };
 
     DListBox() : ListBoxOf(kDefaultItemHeight) {}
 
     std::wstring GetClassNameW() const override { return kClassName; }
-    void DrawControl(cairo_t* dc, const Rect& rect) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
     bool OnControlLButtonUp(WPARAM flags, Point p) override;
-    bool OnControlRButtonUp(WPARAM flags, Point p) override;
 
     int AddString(const std::wstring& text, int image);
     int AddString(const std::wstring& text, std::uint32_t data, int image);
@@ -52,9 +50,9 @@ public:
 protected:
     bool CanEdit() const override { return m_editEnabled; }
     bool CommitEdit(int row, const std::wstring& text) override;
+    void DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) override;
 
 private:
-    void AfterAdd();
     void DrawIcon(cairo_t* cr, const Rect& row, bool selected) const;
 
     bool m_editEnabled = false;

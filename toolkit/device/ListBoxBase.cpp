@@ -4,6 +4,8 @@
 #include "toolkit/core/PaintManager.h"
 #include "toolkit/platform/Messages.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 
 namespace VellumUI {
@@ -120,6 +122,52 @@ void ListBoxBase::UpdateScrollBar(bool toEnd) {
     if (toEnd) {
         m_vscroll->SetScrollFinalPos();
     }
+}
+
+void ListBoxBase::RowsAdded() {
+    UpdateScrollBar(true);
+    Repaint();
+}
+
+void ListBoxBase::DrawControl(cairo_t* dc, const Rect&) {
+    if (!GetUpdate()) {
+        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
+            std::lock_guard guard(m_itemsLock);
+            cairo_save(cr);
+            cairo_rectangle(cr, m_rect.left, m_rect.top, RowWidth(), m_rect.Height());
+            cairo_clip(cr);
+            const Geometry g = GetGeometry();
+            const MFont font{L"", m_fontPixels, m_fontStyle};
+            for (int k = g.first; k <= g.last; ++k) {
+                DrawRow(cr, RowRect(g, k), k, font);
+            }
+            cairo_restore(cr);
+        }
+    }
+    DrawMemDC(dc);
+}
+
+bool ListBoxBase::OnControlRButtonUp(WPARAM, Point p) {
+    if (!m_enabled) {
+        return false;
+    }
+    const int before = m_selected;
+    const bool inside = m_rect.Contains(p);
+    m_selected = inside ? RowAt(p) : m_hover;
+    if (inside && (m_selected >= 0 || ReportsRightClickBetweenRows())) {
+        SendMessageW(kNotifyRowRight, m_selected < 0 ? kNoRow : static_cast<WPARAM>(m_selected), 0);
+    }
+    if (m_selected != before) {
+        Repaint();
+    }
+    return false;
+}
+
+TextEntry::Style ListBoxBase::EditStyle() const {
+    TextEntry::Style style;
+    style.fontFace = Manager::GetFontName();
+    style.fontPixels = m_fontPixels;
+    return style;
 }
 
 bool ListBoxBase::OnControlMouseMove(WPARAM, Point p) {

@@ -25,10 +25,18 @@ public:
     static constexpr unsigned kNotifyEditDone = 29;
     // Rows the wheel moves per notch, in line steps of the bar.
     static constexpr int kWheelLines = 10;
+    // The row of a notification that names no row.
+    static constexpr WPARAM kNoRow = 0xFFFFFFFF;
+    enum Notify : unsigned { kNotifyRowRight = 5 };
 
     explicit ListBoxBase(int itemHeight);
 
+    // Draws the visible rows through DrawRow, under the item lock.
+    void DrawControl(cairo_t* dc, const Rect& rect) override;
     bool OnControlMouseMove(WPARAM flags, Point p) override;
+    // The selection becomes the row under the pointer (the hovered one
+    // outside the control); inside, kNotifyRowRight reports it.
+    bool OnControlRButtonUp(WPARAM flags, Point p) override;
     bool OnControlScroll(int kind, int direction, Point p) override;
     bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
     void SetControlFocus(bool focus) override;
@@ -73,6 +81,14 @@ protected:
     // After a row was added or removed: the bar's range, and with `toEnd`
     // the view moved to the last row.
     void UpdateScrollBar(bool toEnd);
+    // After rows were appended: the bar, the view at the end, a repaint.
+    void RowsAdded();
+    // Draws visible row `index` at `row` (RowRect's rect); items locked.
+    virtual void DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) = 0;
+    // Whether a right-click between rows is reported (with kNoRow).
+    virtual bool ReportsRightClickBetweenRows() const { return true; }
+    // The editor's style with the toolkit's font at the control's size.
+    TextEntry::Style EditStyle() const;
     void Repaint() { UpdateControl(true); }
     // The editor: opened over `rect` (window coordinates) with `text`.
     void OpenEditor(int row, const Rect& rect, const std::wstring& text,
