@@ -93,22 +93,29 @@ if(TARGET quillon)
     set_tests_properties(quillon_runs_under_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 endif()
 
-# Pictures of the pages for the README: the page tests' writer draws every
-# page in each shipped language headless into <build>/bin/screenshots; the
-# English ones (language 1033) replace those in docs/screenshots.
-if(TARGET quillon_ui_tests)
-    set(quillon_shots "${QUILLON_RUNTIME_DIR}/screenshots")
+# Pictures of the pages for the README, from the program itself: the window
+# flow test runs the built program under a private Xvfb with the simulated
+# keyboard, clicks through the tabs and keeps the whole window after each
+# (tab-1 keys, tab-2 macros, tab-3 lighting, tab-4 settings); those replace
+# the pictures in docs/screenshots. The headless page writer
+# (quillon_ui_tests --gtest_filter='*WritesEveryPage*') draws every page in
+# every language for review instead.
+if(TARGET quillon_tests)
+    set(quillon_flow_shots "${CMAKE_BINARY_DIR}/gui-flows/EveryTabShowsItsOwnPage")
     set(quillon_doc_shot_commands)
-    foreach(page home keys macros light configuration)
+    set(quillon_tab 1)
+    foreach(page keys macros light configuration)
         list(APPEND quillon_doc_shot_commands COMMAND ${CMAKE_COMMAND} -E copy
-             "${quillon_shots}/1033_${page}.png" "${PROJECT_SOURCE_DIR}/docs/screenshots/${page}.png")
+             "${quillon_flow_shots}/tab-${quillon_tab}.png"
+             "${PROJECT_SOURCE_DIR}/docs/screenshots/${page}.png")
+        math(EXPR quillon_tab "${quillon_tab} + 1")
     endforeach()
     add_custom_target(quillon_screenshots
-        COMMAND quillon_ui_tests "--gtest_filter=*WritesEveryPage*"
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${quillon_flow_shots}"
+        COMMAND quillon_tests "--gtest_filter=GuiFlowTest.EveryTabShowsItsOwnPage"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_SOURCE_DIR}/docs/screenshots"
         ${quillon_doc_shot_commands}
-        WORKING_DIRECTORY "${QUILLON_RUNTIME_DIR}"
-        COMMENT "Drawing every page into ${quillon_shots} and docs/screenshots"
+        COMMENT "Taking the window's pages from the program under Xvfb into docs/screenshots"
         VERBATIM)
-    add_dependencies(quillon_screenshots quillon_ui_tests)
+    add_dependencies(quillon_screenshots quillon_tests)
 endif()
