@@ -4,36 +4,14 @@
 // Xvfb or xdotool.
 #include "toolkit/device/tests/DeviceTestSupport.h"
 
-#include "toolkit/platform/select/PlatformSelect.h"
-#include "tools/testing/XServer.h"
+#include "toolkit/device/tests/DeviceXServer.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <ctime>
-
-extern char** environ;
 
 namespace VellumUI::Testing {
 namespace {
 
 constexpr unsigned kViewId = 400;
-
-int RunTool(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int status = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 double CpuSeconds() {
     timespec t{};
@@ -41,33 +19,9 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Runs the loop for at most `ms` or until `done`.
-template <typename Done> void RunLoop(Platform& platform, MDialog& dialog, unsigned ms, Done done) {
-    constexpr WPARAM kStopTimer = 4000;
-    platform.SetTimer(dialog.GetSafeHwnd(), kStopTimer, ms);
-    Msg msg;
-    while (!done() && platform.GetMessage(msg)) {
-        if (msg.message == WM_TIMER && msg.wParam == kStopTimer) {
-            break;
-        }
-        if (!dialog.PreTranslateMessage(msg)) {
-            platform.DispatchMessage(msg);
-        }
-    }
-    platform.KillTimer(dialog.GetSafeHwnd(), kStopTimer);
-}
-
 TEST(KeyboardViewOnX, ClickedKeysReachTheDialogWithTheirCodes) {
-    if (!QuillonTesting::OnPath("Xvfb") || !QuillonTesting::OnPath("xdotool")) {
-        std::fprintf(stderr, "Xvfb or xdotool missing: skipped\n");
-        std::fflush(stderr);
-        _exit(QuillonTesting::kSkipped);
-    }
-    ASSERT_TRUE(QuillonTesting::EnsurePrivateXServer());
-    std::unique_ptr<Platform> created = CreatePlatform("gtk");
-    ASSERT_NE(created, nullptr);
-    Platform* gtk = created.get();
-    Platform::Install(std::move(created));
+    Platform* gtk = nullptr;
+    ASSERT_NO_FATAL_FAILURE(X::StartGtkOnDefaultScreen(gtk));
     RegisterTestControls();
     RegisterDeviceControls();
     {
@@ -82,7 +36,7 @@ TEST(KeyboardViewOnX, ClickedKeysReachTheDialogWithTheirCodes) {
         const std::vector<KEY_INFO> keys = view->GetKeyItems();
         ASSERT_EQ(keys.size(), 105u);
         dialog.ShowWindow(SW_SHOW);
-        RunLoop(*gtk, dialog, 500, [] { return false; });
+        X::Loop(*gtk, dialog, 500);
         const Rect at = dialog.GetWindowRect();
 
         // Esc, the middle of the keyboard and the last key of the layout.
@@ -92,10 +46,10 @@ TEST(KeyboardViewOnX, ClickedKeysReachTheDialogWithTheirCodes) {
             const int x = at.left + (r.left + r.right) / 2;
             const int y = at.top + (r.top + r.bottom) / 2;
             const size_t before = dialog.With(KeyboardCtrl::kNotifyKeyClick).size();
-            ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                               "click", "1"}),
+            ASSERT_EQ(X::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
+                              "1"}),
                       0);
-            RunLoop(*gtk, dialog, 3000,
+            X::Loop(*gtk, dialog, 3000,
                     [&] { return dialog.With(KeyboardCtrl::kNotifyKeyClick).size() > before; });
             const auto clicks = dialog.With(KeyboardCtrl::kNotifyKeyClick);
             ASSERT_EQ(clicks.size(), before + 1) << pick;
@@ -107,9 +61,9 @@ TEST(KeyboardViewOnX, ClickedKeysReachTheDialogWithTheirCodes) {
         // With the window's tick running but no preview playing, the view
         // costs nothing while the window idles.
         dialog.SetMTimer(10);
-        RunLoop(*gtk, dialog, 200, [] { return false; });
+        X::Loop(*gtk, dialog, 200);
         const double before = CpuSeconds();
-        RunLoop(*gtk, dialog, 1000, [] { return false; });
+        X::Loop(*gtk, dialog, 1000);
         const double used = CpuSeconds() - before;
         std::printf("idle CPU over 1 s with the tick running: %.4f s\n", used);
         EXPECT_LT(used, 0.05);

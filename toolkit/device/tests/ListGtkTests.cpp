@@ -2,13 +2,12 @@
 // window on a private X server, driven with xdotool: what is typed into the
 // GTK entry is stored on Enter and when another control is pressed, and
 // dropped on Escape. Exits with 77 (skipped) without Xvfb or xdotool.
-#include "toolkit/controls/tests/XServer.h"
 #include "toolkit/core/tests/TestControls.h"
 #include "toolkit/device/CRecordList.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/DeviceControls.h"
+#include "toolkit/device/tests/DeviceXServer.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,18 +38,7 @@ const Case kCases[] = {
 class ListEditOnX : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!X::OnPath("Xvfb") || !X::OnPath("xdotool")) {
-            std::fprintf(stderr, "Xvfb or xdotool missing: skipped\n");
-            std::fflush(stderr);
-            _exit(X::kSkipped);
-        }
-        // The shared server's default screen, as the other X tests of this
-        // program use it.
-        ASSERT_TRUE(QuillonTesting::EnsurePrivateXServer());
-        std::unique_ptr<Platform> created = CreatePlatform("gtk");
-        ASSERT_NE(created, nullptr);
-        gtk = created.get();
-        Platform::Install(std::move(created));
+        ASSERT_NO_FATAL_FAILURE(X::StartGtkOnDefaultScreen(gtk));
         RegisterTestControls();
         RegisterDeviceControls();
         dialog = std::make_unique<TestDialog>();
