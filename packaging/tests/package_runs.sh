@@ -31,11 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/common.sh"
 
 # --- the package --------------------------------------------------------
 if ! "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
@@ -87,10 +83,7 @@ if [[ -f "$build/bin/libvellumui.so" ]]; then
 fi
 
 # --- the installed program ------------------------------------------------
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+private_home "$work"
 export QUILLON_SIMULATE=wired
 unset WAYLAND_DISPLAY QUILLON_SIM_LOG QUILLON_SIM_CONTROL LD_LIBRARY_PATH
 

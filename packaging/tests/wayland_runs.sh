@@ -50,16 +50,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/common.sh"
 
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/shots"
-chmod 700 "$work/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+private_home "$work"
+mkdir -p "$work/shots"
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QUILLON_SIM_LOG QUILLON_SIM_CONTROL
 
 # A one-colour desktop without the panel, so that the screenshot's colours
