@@ -1,10 +1,13 @@
 #include "app/services/Services.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/device/HidapiBackend.h"
 #include "app/device/UdevMonitor.h"
+#include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SimKeyFilter.h"
 #include "app/softkeys/SoftKeyServices.h"
 #include "sim/SimServices.h"
@@ -17,6 +20,26 @@ namespace {
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+// Appends the key and button events of the simulated virtual device to
+// `file`, one "key <evdev code> down|up" line each, so that a test outside
+// the process sees what the assigned keys produce.
+void LogVirtualDeviceOutput(RecordingDevice& device, const std::string& file) {
+    auto out = std::make_shared<std::ofstream>(file, std::ios::app);
+    if (!*out) {
+        return;
+    }
+    // Called under the device's lock: one batch at a time.
+    device.SetObserver([out](const InputEvents& events) {
+        for (const InputEvent& event : events) {
+            if (event.type == EV_KEY && event.value != kKeyRepeated) {
+                *out << "key " << event.code << (event.value == kKeyPressed ? " down" : " up")
+                     << '\n';
+            }
+        }
+        out->flush();
+    });
 }
 
 } // namespace
@@ -41,6 +64,10 @@ DeviceServices CreateDeviceServices(SoftKeyServices& soft_keys,
         return CreateDeviceServices(clock);
     }
     soft_keys = CreateSoftKeyServices(SoftKeyBackend::Simulated, program_folder);
+    if (const std::string output = Environment("QUILLON_SIM_OUTPUT");
+        !output.empty() && soft_keys.recordingDevice != nullptr) {
+        LogVirtualDeviceOutput(*soft_keys.recordingDevice, output);
+    }
     SimServices sim = CreateSimServices(
         {simulate, Environment("QUILLON_SIM_LOG"), Environment("QUILLON_SIM_CONTROL")}, clock);
     SimKeyFilter* filter = soft_keys.simulatedFilter;

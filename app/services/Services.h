@@ -21,6 +21,9 @@ struct SoftKeyServices;
 // Bluetooth (mode 2), any other value leaves it unplugged.
 // QUILLON_SIM_LOG=<file> logs every transfer of the simulated keyboard;
 // QUILLON_SIM_CONTROL=<path> opens a named pipe that plugs and unplugs it.
+// QUILLON_SIM_OUTPUT=<file> (with the key path below) appends one line per
+// key or button event the simulated virtual device emits:
+// "key <evdev code> down|up".
 DeviceServices CreateDeviceServices(Clock& clock = SystemClock());
 
 // The device services and the software key path's back ends, from the same
