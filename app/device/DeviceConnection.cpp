@@ -68,17 +68,15 @@ void DeviceConnection::ScanDevices() {
             matched_types.push_back(record.device_type);
         }
     }
-    m_host.ResetAllDeviceStates();
-    for (int device_type : matched_types) {
-        m_host.SetDeviceState(device_type, 1);
-    }
+    ConnectionState marks;
+    marks.connected_types = std::move(matched_types);
+    m_host.ShowConnectionState(marks);
 }
 
 void DeviceConnection::UpdateConnectionState() {
-    m_host.CloseDialogsAndPopups();
     if (!m_deviceOpen) {
         m_connectionMode = -1;
-        m_host.ShowConnectionState(Disconnected());
+        m_host.ShowConnectionState(Disconnected(-1));
         return;
     }
     m_manager.SetSelectedDeviceType(kCommandDeviceType);
@@ -87,26 +85,30 @@ void DeviceConnection::UpdateConnectionState() {
     const int device_type = m_definition.current_device_type;
     if (IsWireless(mode) && !m_modeMatched) {
         // The receiver answers, but no keyboard behind it does.
-        ConnectionState state = Disconnected();
-        SetUpPages(device_type, mode, state);
+        ConnectionState state = Disconnected(mode);
+        SetUpPages(device_type, mode, *state.display);
         m_host.ShowConnectionState(state);
         return;
     }
     ConnectionState state;
-    state.status_text = kTextConnected;
-    SetUpPages(device_type, mode, state);
-    state.device_controls_visible = true;
-    state.device_name_text = kTextConnectedDeviceName;
-    state.device_picture = kDevicePicture;
+    state.close_dialogs = true;
+    ConnectionState::Display& display = state.display.emplace();
+    display.status_text = kTextConnected;
+    display.connection_mode = mode;
+    SetUpPages(device_type, mode, display);
+    display.device_controls_visible = true;
+    display.device_name_text = kTextConnectedDeviceName;
+    display.device_picture = kDevicePicture;
     if (device_type <= kFamilyBLastType) {
-        state.page = kKeyPage;
+        display.page = kKeyPage;
     }
     m_host.ShowConnectionState(state);
     m_tasks.PostTask(kTaskFirmwareVersion);
     m_tasks.PostTask(kTaskRefreshPages);
 }
 
-void DeviceConnection::SetUpPages(int device_type, int connection_mode, ConnectionState& state) {
+void DeviceConnection::SetUpPages(int device_type, int connection_mode,
+                                  ConnectionState::Display& state) {
     if (device_type > kFamilyBLastType) {
         return;
     }
@@ -124,10 +126,13 @@ void DeviceConnection::SetUpPages(int device_type, int connection_mode, Connecti
     state.factory_reset_shown = true;
 }
 
-ConnectionState DeviceConnection::Disconnected() {
+ConnectionState DeviceConnection::Disconnected(int connection_mode) {
     ConnectionState state;
-    state.status_text = kTextDisconnected;
-    state.page = kHomePage;
+    state.close_dialogs = true;
+    ConnectionState::Display& display = state.display.emplace();
+    display.status_text = kTextDisconnected;
+    display.connection_mode = connection_mode;
+    display.page = kHomePage;
     return state;
 }
 

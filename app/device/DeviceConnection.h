@@ -1,6 +1,7 @@
 // Whether the keyboard is connected and how: runs the device scan against
-// the mode list of config.xml, keeps the connection state, shows it in the
-// window, and turns device arrival and removal notifications into rescans.
+// the mode list of config.xml, keeps the connection state, reports what the
+// window shows of it as one value per scan or update, and turns device
+// arrival and removal notifications into rescans.
 // The database is the master copy; nothing is read back from the keyboard.
 //
 // Ownership: the main window owns it. Threads: ScanDevices and
@@ -51,9 +52,9 @@ public:
 
 private:
     // The state shown without a usable connection.
-    static ConnectionState Disconnected();
+    static ConnectionState Disconnected(int connection_mode);
     // The device tabs and page flags of the device type's family.
-    void SetUpPages(int device_type, int connection_mode, ConnectionState& state);
+    void SetUpPages(int device_type, int connection_mode, ConnectionState::Display& state);
 
     HidDeviceManager& m_manager;
     KeyboardDef& m_definition;

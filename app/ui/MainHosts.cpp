@@ -162,62 +162,56 @@ void MainHosts::RegisterDeviceNotifications() {
     }
 }
 
-// ---- ConnectionHost: every call is handed to the window thread ----
+// ---- ConnectionHost ----
 
-void MainHosts::ResetAllDeviceStates() {
-    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<HomePage>().ResetDeviceStates(); });
+void MainHosts::ShowConnectionState(const ConnectionState& state) {
+    // The flag is read by other threads; it changes with the update, before
+    // the tasks the update queues run.
+    if (state.display) {
+        m_dlg.GetState().connected = state.display->status_text == kTextConnected;
+    }
+    m_dlg.PostToUi([this, state] { ApplyConnectionState(state); });
 }
 
-void MainHosts::SetDeviceState(int device_type, int state) {
-    m_dlg.PostToUi([this, device_type, state] {
-        m_dlg.GetState().pages.Get<HomePage>().SetDeviceState(device_type, state);
-    });
-}
-
-void MainHosts::CloseDialogsAndPopups() {
-    m_dlg.PostToUi([this] { m_dlg.CloseProgramWindows(); });
-}
-
-void MainHosts::SetStatusText(int ui_text_id) {
-    const bool connected = ui_text_id == kTextConnected;
-    m_dlg.GetState().connected = connected;
-    // The state update has just chosen the mode, on this thread.
-    const int mode = connected ? m_workers.connection.GetConnectionMode() : -1;
-    m_dlg.PostToUi([this, mode] {
-        HomePage& home = m_dlg.GetState().pages.Get<HomePage>();
-        home.RefreshTexts();
-        home.ShowConnectionMode(DeviceConnection::kCommandDeviceType, mode);
-    });
-}
-
-void MainHosts::SetTabItemVisible(int item, bool visible) {
-    m_dlg.PostToUi([this, item, visible] {
-        m_dlg.GetState().pages.Get<CaptionBar>().SetTabVisible(item, visible);
-    });
-}
-
-void MainHosts::SelectTabItem(int item) {
-    m_dlg.PostToUi([this, item] { m_dlg.GetState().pages.Get<CaptionBar>().SwitchTab(item); });
-}
-
-void MainHosts::ShowFactoryResetButton() {
-    m_dlg.PostToUi([this] { SetVisibleOf(m_dlg, kFactoryResetId, true); });
-}
-
-void MainHosts::SetDeviceControlsVisible(bool visible) {
-    m_dlg.PostToUi([this, visible] {
-        for (unsigned id : {kTabBarId, kPageBackgroundId, kTabBarBackgroundId}) {
-            SetVisibleOf(m_dlg, id, visible);
+void MainHosts::ApplyConnectionState(const ConnectionState& state) {
+    constexpr int kFirstDeviceTab = 1;
+    constexpr int kLastDeviceTab = 4;
+    MainWindowState& window = m_dlg.GetState();
+    HomePage& home = window.pages.Get<HomePage>();
+    if (state.connected_types) {
+        home.ResetDeviceStates();
+        for (int device_type : *state.connected_types) {
+            home.SetDeviceState(device_type, 1);
         }
-    });
-}
-
-// The window shows no device name or picture beyond the device list.
-void MainHosts::SetDeviceName(int) {}
-void MainHosts::SetDevicePicture(const std::wstring&) {}
-
-void MainHosts::SelectPage(int page) {
-    m_dlg.PostToUi([this, page] { m_dlg.GetState().pages.Get<CaptionBar>().SwitchTab(page); });
+    }
+    if (state.close_dialogs) {
+        m_dlg.CloseProgramWindows();
+    }
+    if (!state.display) {
+        return;
+    }
+    const ConnectionState::Display& shown = *state.display;
+    const bool connected = shown.status_text == kTextConnected;
+    home.RefreshTexts();
+    home.ShowConnectionMode(DeviceConnection::kCommandDeviceType,
+                            connected ? shown.connection_mode : -1);
+    CaptionBar& caption = window.pages.Get<CaptionBar>();
+    for (int item = kFirstDeviceTab; shown.device_tabs_shown && item <= kLastDeviceTab; ++item) {
+        caption.SetTabVisible(item, true);
+    }
+    if (shown.selected_tab != ConnectionState::kKeep) {
+        caption.SwitchTab(shown.selected_tab);
+    }
+    if (shown.factory_reset_shown) {
+        SetVisibleOf(m_dlg, kFactoryResetId, true);
+    }
+    for (unsigned id : {kTabBarId, kPageBackgroundId, kTabBarBackgroundId}) {
+        SetVisibleOf(m_dlg, id, shown.device_controls_visible);
+    }
+    // The window shows no device name or picture beyond the device list.
+    if (shown.page != ConnectionState::kKeep) {
+        caption.SwitchTab(shown.page);
+    }
 }
 
 // ---- ProtocolHost ----

@@ -31,18 +31,9 @@ public:
     // under the model's name and shows the layout on the window.
     void LoadKeyboardLayout(int device_type);
 
-    // ConnectionHost (task runner thread).
-    void ResetAllDeviceStates() override;
-    void SetDeviceState(int device_type, int state) override;
-    void CloseDialogsAndPopups() override;
-    void SetStatusText(int ui_text_id) override;
-    void SetTabItemVisible(int item, bool visible) override;
-    void SelectTabItem(int item) override;
-    void ShowFactoryResetButton() override;
-    void SetDeviceControlsVisible(bool visible) override;
-    void SetDeviceName(int ui_text_id) override;
-    void SetDevicePicture(const std::wstring& picture) override;
-    void SelectPage(int page) override;
+    // ConnectionHost (task runner thread): the value goes to the window
+    // thread in one post.
+    void ShowConnectionState(const ConnectionState& state) override;
 
     // ProtocolHost (task runner, window and capture threads).
     int GetCurrentProfile() const override;
@@ -84,6 +75,8 @@ private:
     void ApplyKeyboardLayout(const KeyboardLayout& layout);
     void ReopenDatabase(const std::wstring& keyboard_name);
     void RegisterDeviceNotifications();
+    // Window thread.
+    void ApplyConnectionState(const ConnectionState& state);
 
     KeyboardDlg& m_dlg;
     MainWorkers& m_workers;

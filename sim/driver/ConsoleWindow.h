@@ -28,21 +28,14 @@ class ConsoleWindow final : public ConnectionHost,
 public:
     explicit ConsoleWindow(std::ostream& out) : m_out(out) {}
 
-    void ResetAllDeviceStates() override {}
-    void SetDeviceState(int device_type, int state) override {
-        m_out << "device list: type " << device_type << " state " << state << '\n';
+    void ShowConnectionState(const ConnectionState& state) override {
+        for (int device_type : state.connected_types.value_or(std::vector<int>{})) {
+            m_out << "device list: type " << device_type << " state 1\n";
+        }
+        if (state.display) {
+            m_out << "status line: text " << state.display->status_text << '\n';
+        }
     }
-    void CloseDialogsAndPopups() override {}
-    void SetStatusText(int ui_text_id) override {
-        m_out << "status line: text " << ui_text_id << '\n';
-    }
-    void SetTabItemVisible(int, bool) override {}
-    void SelectTabItem(int) override {}
-    void ShowFactoryResetButton() override {}
-    void SetDeviceControlsVisible(bool) override {}
-    void SetDeviceName(int) override {}
-    void SetDevicePicture(const std::wstring&) override {}
-    void SelectPage(int) override {}
 
     // Key and light profiles and the key layer as a fresh start has them.
     int GetCurrentProfile() const override { return 1; }

@@ -2,6 +2,8 @@
 // what it is told and a task queue that only remembers codes.
 #pragma once
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,61 +12,35 @@
 
 namespace Quillon::Testing {
 
+// Records every value the connection reports, and keeps the last marks and
+// the last display.
 class RecordingConnectionHost final : public ConnectionHost {
 public:
-    void ResetAllDeviceStates() override { Add(L"ResetAllDeviceStates"); }
-    void SetDeviceState(int device_type, int state) override {
-        Add(L"SetDeviceState " + std::to_wstring(device_type) + L" " + std::to_wstring(state));
-    }
-    void CloseDialogsAndPopups() override { Add(L"CloseDialogsAndPopups"); }
-    void SetStatusText(int id) override {
-        status = id;
-        Add(L"SetStatusText " + std::to_wstring(id));
-    }
-    void SetTabItemVisible(int item, bool visible) override {
-        Add(L"SetTabItemVisible " + std::to_wstring(item) + (visible ? L" 1" : L" 0"));
-    }
-    void SelectTabItem(int item) override { Add(L"SelectTabItem " + std::to_wstring(item)); }
-    void ShowFactoryResetButton() override { Add(L"ShowFactoryResetButton"); }
-    void SetDeviceControlsVisible(bool visible) override {
-        controls_visible = visible;
-        Add(visible ? L"SetDeviceControlsVisible 1" : L"SetDeviceControlsVisible 0");
-    }
-    void SetDeviceName(int id) override {
-        name = id;
-        Add(L"SetDeviceName " + std::to_wstring(id));
-    }
-    void SetDevicePicture(const std::wstring& text) override {
-        picture = text;
-        Add(L"SetDevicePicture " + text);
-    }
-    void SelectPage(int item) override {
-        page = item;
-        Add(L"SelectPage " + std::to_wstring(item));
-    }
-
-    bool Saw(const std::wstring& call) const {
+    void ShowConnectionState(const ConnectionState& state) override {
         std::lock_guard lock(m_lock);
-        for (const std::wstring& c : calls) {
-            if (c == call) {
-                return true;
-            }
+        shown.push_back(state);
+        if (state.connected_types) {
+            marks = *state.connected_types;
         }
-        return false;
+        if (state.display) {
+            display = *state.display;
+            status = display.status_text;
+        }
+    }
+    // Values that came from scans.
+    std::size_t Scans() const {
+        std::lock_guard lock(m_lock);
+        return static_cast<std::size_t>(
+            std::count_if(shown.begin(), shown.end(),
+                          [](const ConnectionState& s) { return s.connected_types; }));
     }
 
-    std::vector<std::wstring> calls;
+    std::vector<ConnectionState> shown;
+    std::vector<int> marks; // device types the last scan marked connected
+    ConnectionState::Display display;
     int status = 0;
-    int page = -1;
-    int name = -1;
-    bool controls_visible = false;
-    std::wstring picture;
 
 private:
-    void Add(std::wstring call) {
-        std::lock_guard lock(m_lock);
-        calls.push_back(std::move(call));
-    }
     mutable std::mutex m_lock;
 };
 

@@ -37,14 +37,17 @@ TEST(DeviceConnection, ConnectedInEachMode) {
         EXPECT_EQ(rig.connection.GetPresent(static_cast<std::size_t>(mode)), 1);
         EXPECT_EQ(rig.manager.GetSelectedDeviceType(), 201);
         EXPECT_EQ(rig.definition.page_flags, 0x47u);
-        EXPECT_TRUE(rig.window.Saw(L"SetDeviceState 201 1"));
-        EXPECT_TRUE(rig.window.Saw(mode == 0 ? L"SelectTabItem 1" : L"SelectTabItem 0"));
-        EXPECT_TRUE(rig.window.Saw(L"ShowFactoryResetButton"));
+        EXPECT_EQ(rig.window.marks, std::vector<int>{201});
+        const ConnectionState::Display& shown = rig.window.display;
+        EXPECT_EQ(shown.selected_tab, mode == 0 ? 1 : 0);
+        EXPECT_TRUE(shown.factory_reset_shown);
         EXPECT_EQ(rig.window.status, 60);
-        EXPECT_EQ(rig.window.page, 1);
-        EXPECT_EQ(rig.window.name, 51);
-        EXPECT_EQ(rig.window.picture, L"icon\\icon_keyboard.png");
-        EXPECT_TRUE(rig.window.controls_visible);
+        EXPECT_EQ(shown.connection_mode, mode);
+        EXPECT_EQ(shown.page, 1);
+        EXPECT_EQ(shown.device_name_text, 51);
+        EXPECT_EQ(shown.device_picture, L"icon\\icon_keyboard.png");
+        EXPECT_TRUE(shown.device_controls_visible);
+        EXPECT_TRUE(rig.window.shown.back().close_dialogs);
         EXPECT_EQ(rig.tasks.codes, (std::vector<int>{13, 5}));
         // Commands reach the keyboard now.
         EXPECT_TRUE(rig.manager.SendFeature({7, 0xF7}));
@@ -62,10 +65,13 @@ TEST(DeviceConnection, DisconnectedLook) {
     EXPECT_FALSE(rig.connection.IsGateOpen());
     EXPECT_EQ(rig.connection.GetConnectionMode(), -1);
     EXPECT_EQ(rig.window.status, 61);
-    EXPECT_EQ(rig.window.page, 0);
-    EXPECT_EQ(rig.window.name, 0);
-    EXPECT_TRUE(rig.window.picture.empty());
-    EXPECT_FALSE(rig.window.controls_visible);
+    EXPECT_EQ(rig.window.display.page, 0);
+    EXPECT_EQ(rig.window.display.device_name_text, 0);
+    EXPECT_TRUE(rig.window.display.device_picture.empty());
+    EXPECT_FALSE(rig.window.display.device_controls_visible);
+    EXPECT_TRUE(rig.window.shown.back().close_dialogs);
+    // The scan cleared the model's mark.
+    EXPECT_TRUE(rig.window.marks.empty());
     EXPECT_TRUE(rig.tasks.codes.empty());
     // A scan keeps the present marks of modes it did not find.
     EXPECT_EQ(rig.connection.GetPresent(0), 1);
@@ -80,8 +86,8 @@ TEST(DeviceConnection, WirelessWithoutMatchedModeShowsDisconnected) {
     EXPECT_FALSE(rig.connection.IsModeMatched());
     EXPECT_EQ(rig.connection.GetConnectionMode(), 1);
     EXPECT_EQ(rig.window.status, 61);
-    EXPECT_EQ(rig.window.page, 0);
-    EXPECT_FALSE(rig.window.controls_visible);
+    EXPECT_EQ(rig.window.display.page, 0);
+    EXPECT_FALSE(rig.window.display.device_controls_visible);
     EXPECT_TRUE(rig.tasks.codes.empty());
 }
 
@@ -105,7 +111,8 @@ TEST(DeviceConnection, OnlyAnotherModelConnectedLooksConnectedWithoutMode) {
     EXPECT_FALSE(connection.IsModeMatched());
     EXPECT_EQ(connection.GetConnectionMode(), -1);
     EXPECT_EQ(window.status, 60);
-    EXPECT_TRUE(window.controls_visible);
+    EXPECT_EQ(window.display.connection_mode, -1);
+    EXPECT_TRUE(window.display.device_controls_visible);
     EXPECT_EQ(tasks.codes, (std::vector<int>{13, 5}));
     // The gate stays closed: no device task reaches the other model.
     EXPECT_FALSE(connection.IsGateOpen());
@@ -142,26 +149,16 @@ TEST(DeviceConnection, DeviceChangeHandler) {
 }
 
 TEST(DeviceConnection, ScanDoesNotHoldTheWindowThreadOffWhileTellingTheWindow) {
-    // A window that carries the device list mark out on its own thread and
+    // A window that carries the device list marks out on its own thread and
     // waits for it, while that thread is busy with a device notification.
     struct WaitingWindow final : ConnectionHost {
-        void ResetAllDeviceStates() override {}
-        void SetDeviceState(int, int) override {
+        void ShowConnectionState(const ConnectionState&) override {
             auto window_thread = std::async(std::launch::async, [this] {
                 connection->OnDeviceChange(kDeviceArrival, L"/sys/unrelated/hidraw0");
             });
             window_thread_finished =
                 window_thread.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
         }
-        void CloseDialogsAndPopups() override {}
-        void SetStatusText(int) override {}
-        void SetTabItemVisible(int, bool) override {}
-        void SelectTabItem(int) override {}
-        void ShowFactoryResetButton() override {}
-        void SetDeviceControlsVisible(bool) override {}
-        void SetDeviceName(int) override {}
-        void SetDevicePicture(const std::wstring&) override {}
-        void SelectPage(int) override {}
         DeviceConnection* connection = nullptr;
         bool window_thread_finished = false;
     };
@@ -176,26 +173,10 @@ TEST(DeviceConnection, ScanDoesNotHoldTheWindowThreadOffWhileTellingTheWindow) {
     EXPECT_TRUE(window.window_thread_finished);
 }
 
-TEST(DeviceConnection, AWindowCanTakeEachUpdateAsOneValue) {
-    // Takes the state whole; the single-item calls must not come.
-    struct ValueWindow final : ConnectionHost {
-        void ResetAllDeviceStates() override {}
-        void SetDeviceState(int, int) override {}
-        void CloseDialogsAndPopups() override {}
-        void SetStatusText(int) override { ADD_FAILURE(); }
-        void SetTabItemVisible(int, bool) override { ADD_FAILURE(); }
-        void SelectTabItem(int) override { ADD_FAILURE(); }
-        void ShowFactoryResetButton() override { ADD_FAILURE(); }
-        void SetDeviceControlsVisible(bool) override { ADD_FAILURE(); }
-        void SetDeviceName(int) override { ADD_FAILURE(); }
-        void SetDevicePicture(const std::wstring&) override { ADD_FAILURE(); }
-        void SelectPage(int) override { ADD_FAILURE(); }
-        void ShowConnectionState(const ConnectionState& state) override { shown.push_back(state); }
-        std::vector<ConnectionState> shown;
-    };
+TEST(DeviceConnection, EachScanAndUpdateIsOneValue) {
     ProtocolRig rig;
     rig.definition.mode_list = Testing::Q400Modes();
-    ValueWindow window;
+    RecordingConnectionHost window;
     RecordingTaskPoster tasks;
     DeviceConnection connection(rig.manager, rig.definition, window, tasks);
     rig.keyboard->Attach(1);
@@ -205,9 +186,24 @@ TEST(DeviceConnection, AWindowCanTakeEachUpdateAsOneValue) {
     connection.ScanDevices();
     connection.UpdateConnectionState();
 
-    ASSERT_EQ(window.shown.size(), 2u);
-    const ConnectionState& connected = window.shown[0];
+    // A scan carries only the marks; an update closes the dialogs and
+    // carries the display, never marks.
+    ASSERT_EQ(window.shown.size(), 4u);
+    for (std::size_t i : {0u, 2u}) {
+        EXPECT_TRUE(window.shown[i].connected_types.has_value()) << i;
+        EXPECT_FALSE(window.shown[i].close_dialogs) << i;
+        EXPECT_FALSE(window.shown[i].display.has_value()) << i;
+    }
+    EXPECT_EQ(*window.shown[0].connected_types, std::vector<int>{201});
+    EXPECT_TRUE(window.shown[2].connected_types->empty());
+    for (std::size_t i : {1u, 3u}) {
+        EXPECT_FALSE(window.shown[i].connected_types.has_value()) << i;
+        EXPECT_TRUE(window.shown[i].close_dialogs) << i;
+        ASSERT_TRUE(window.shown[i].display.has_value()) << i;
+    }
+    const ConnectionState::Display& connected = *window.shown[1].display;
     EXPECT_EQ(connected.status_text, 60);
+    EXPECT_EQ(connected.connection_mode, 1);
     EXPECT_TRUE(connected.device_tabs_shown);
     EXPECT_EQ(connected.selected_tab, 0); // wireless
     EXPECT_TRUE(connected.factory_reset_shown);
@@ -215,8 +211,9 @@ TEST(DeviceConnection, AWindowCanTakeEachUpdateAsOneValue) {
     EXPECT_EQ(connected.device_name_text, 51);
     EXPECT_EQ(connected.device_picture, L"icon\\icon_keyboard.png");
     EXPECT_EQ(connected.page, 1);
-    const ConnectionState& gone = window.shown[1];
+    const ConnectionState::Display& gone = *window.shown[3].display;
     EXPECT_EQ(gone.status_text, 61);
+    EXPECT_EQ(gone.connection_mode, -1);
     EXPECT_FALSE(gone.device_controls_visible);
     EXPECT_EQ(gone.device_name_text, 0);
     EXPECT_TRUE(gone.device_picture.empty());

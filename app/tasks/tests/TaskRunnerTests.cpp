@@ -167,7 +167,7 @@ TEST(TaskRunner, StartUpTasksRunInOrderAndTheFirstConnectionOnce) {
     rig.runner.PostTask(kTaskFirstConnection);
     rig.runner.RunPass();
     EXPECT_EQ(rig.runner_host.Calls(), std::vector<std::string>{"software version"});
-    EXPECT_TRUE(rig.window.calls.empty()) << "no scan before the version check";
+    EXPECT_TRUE(rig.window.shown.empty()) << "no scan before the version check";
     rig.runner.RunPass();
     EXPECT_TRUE(rig.connection.IsGateOpen());
     EXPECT_EQ(rig.runner.GetPendingTasks(),
@@ -182,8 +182,7 @@ TEST(TaskRunner, StartUpTasksRunInOrderAndTheFirstConnectionOnce) {
     rig.runner.PostTask(kTaskFirstConnection);
     rig.runner.RunPass();
     EXPECT_EQ(rig.runner_host.Count("visualizer"), 1);
-    EXPECT_EQ(std::count(rig.window.calls.begin(), rig.window.calls.end(), L"ResetAllDeviceStates"),
-              1);
+    EXPECT_EQ(rig.window.Scans(), 1u);
 }
 
 TEST(TaskRunner, TaskTable) {

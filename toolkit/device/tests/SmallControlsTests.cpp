@@ -35,17 +35,15 @@ void ApplyDeviceConfig(const Quillon::DeviceConfig& config, CDeviceCtrl& list,
 class DeviceListHost final : public Quillon::ConnectionHost {
 public:
     explicit DeviceListHost(CDeviceCtrl& list) : m_list(list) {}
-    void ResetAllDeviceStates() override { m_list.ResetAllState(); }
-    void SetDeviceState(int type, int state) override { m_list.SetDeviceState(type, state); }
-    void CloseDialogsAndPopups() override {}
-    void SetStatusText(int) override {}
-    void SetTabItemVisible(int, bool) override {}
-    void SelectTabItem(int) override {}
-    void ShowFactoryResetButton() override {}
-    void SetDeviceControlsVisible(bool) override {}
-    void SetDeviceName(int) override {}
-    void SetDevicePicture(const std::wstring&) override {}
-    void SelectPage(int) override {}
+    void ShowConnectionState(const Quillon::ConnectionState& state) override {
+        if (!state.connected_types) {
+            return;
+        }
+        m_list.ResetAllState();
+        for (int type : *state.connected_types) {
+            m_list.SetDeviceState(type, 1);
+        }
+    }
 
 private:
     CDeviceCtrl& m_list;
