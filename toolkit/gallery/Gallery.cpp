@@ -27,8 +27,8 @@ constexpr int kTitleHeight = 20;
 // The window's own close button: main_sysbtn_close.png, 4 frames of 30.
 constexpr Rect kCloseRect{kWidth - 40, 6, kWidth - 10, 36};
 // The page buttons, left of the close button.
-constexpr const wchar_t* kPageNames[kPageCount] = {L"Standard controls", L"Device controls"};
-constexpr int kPageButtonWidth = 170;
+constexpr const wchar_t* kPageNames[kPageCount] = {L"Standard", L"Device", L"Pickers"};
+constexpr int kPageButtonWidth = 110;
 constexpr int kPageButtonsRight = kCloseRect.left - 10;
 constexpr int kPageButtonTop = 10;
 constexpr int kPageButtonHeight = 24;

@@ -6,7 +6,8 @@
 // in its free area (kFreeArea) at a small size, the second shows the
 // device-specific controls at the size the program uses them, among them
 // the ones too wide for the free area (the key function picker and the
-// macro step list).
+// macro step list), the third the colour and DPI pickers the program does
+// not use.
 //
 // Each page is made of sections. Each section is one source file of this
 // folder that registers itself with a SectionRegistrar at namespace scope
@@ -32,8 +33,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 // The area of the first page no standard section uses.
 constexpr Rect kFreeArea{900, 400, 1270, 710};
-// The pages: the standard controls, the device controls.
-enum Page : int { kStandardPage = 0, kDevicePage = 1, kPageCount = 2 };
+// The pages: the standard controls, the device controls, the other pickers.
+enum Page : int { kStandardPage = 0, kDevicePage = 1, kPickerPage = 2, kPageCount = 3 };
 
 class Builder {
 public:

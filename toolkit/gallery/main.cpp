@@ -4,7 +4,8 @@
 //   vellum_gallery --screenshot FILE   renders each page without a display
 //                                      to a PNG: the first page to FILE,
 //                                      page n to FILE with "-n" before its
-//                                      extension (gallery.png, gallery-2.png)
+//                                      extension (gallery.png, gallery-2.png,
+//                                      gallery-3.png)
 // Exit code 0 on success, 1 when the window or the picture cannot be made,
 // 2 for a bad command line.
 #include "toolkit/gallery/Gallery.h"

@@ -7,12 +7,14 @@
 
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/device/BatteryCtrl.h"
+#include "toolkit/device/CColorPalette.h"
 #include "toolkit/device/CDeviceCtrl.h"
 #include "toolkit/device/CRecordList.h"
 #include "toolkit/device/CirclePalette.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/device/KeyboardCtrl.h"
+#include "toolkit/device/Pickers.h"
 #include "toolkit/device/UpgradeButton.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "tools/testing/TestEnvironment.h"
@@ -122,10 +124,13 @@ TEST(Gallery, ScreenshotIsTheHeadlessRenderOfEachPage) {
     HeadlessGallery render;
     ASSERT_TRUE(render.ok);
     // Byte for byte outside the animated device controls of the first
-    // page; the second page has nothing that moves.
+    // page; the other pages have nothing that moves.
     EXPECT_EQ(DifferingPixels(file, render, 0, Gallery::kFreeArea), 0);
-    render.ShowPage(Gallery::kDevicePage);
-    EXPECT_EQ(DifferingPixels((dir.Path() / "gallery-2.png").string(), render, 0), 0);
+    for (int page = 1; page < Gallery::kPageCount; ++page) {
+        render.ShowPage(page);
+        const auto pageFile = dir.Path() / ("gallery-" + std::to_string(page + 1) + ".png");
+        EXPECT_EQ(DifferingPixels(pageFile.string(), render, 0), 0) << pageFile;
+    }
 }
 
 TEST(Gallery, ShowsEveryStandardControlClass) {
@@ -178,10 +183,13 @@ TEST(Gallery, EveryDeviceControlIsOnAPageAndDrawn) {
     HeadlessGallery render;
     ASSERT_TRUE(render.ok);
     const std::vector<std::pair<const char*, std::type_index>> classes = {
-        {"KeyboardCtrl", typeid(KeyboardCtrl)},   {"KeyFuncControl", typeid(KeyFuncControl)},
-        {"CRecordList", typeid(CRecordList)},     {"DListBox", typeid(DListBox)},
-        {"CDeviceCtrl", typeid(CDeviceCtrl)},     {"BatteryCtrl", typeid(BatteryCtrl)},
-        {"UpgradeButton", typeid(UpgradeButton)}, {"CirclePalette", typeid(CirclePalette)},
+        {"KeyboardCtrl", typeid(KeyboardCtrl)},     {"KeyFuncControl", typeid(KeyFuncControl)},
+        {"CRecordList", typeid(CRecordList)},       {"DListBox", typeid(DListBox)},
+        {"CDeviceCtrl", typeid(CDeviceCtrl)},       {"BatteryCtrl", typeid(BatteryCtrl)},
+        {"UpgradeButton", typeid(UpgradeButton)},   {"CirclePalette", typeid(CirclePalette)},
+        {"CColorPalette", typeid(CColorPalette)},   {"MPalette", typeid(MPalette)},
+        {"CColorSelect", typeid(CColorSelect)},     {"DPIControl", typeid(DPIControl)},
+        {"DownloadButton", typeid(DownloadButton)},
     };
     std::set<std::string> found;
     for (int page = 0; page < Gallery::kPageCount; ++page) {
@@ -281,8 +289,9 @@ TEST(GalleryX, RunsUnderXClosesCleanlyAndMatchesTheHeadlessRender) {
     EXPECT_EQ(X::Run({kProgram, "--quit-after", "1500"}), 0);
 
     QuillonTesting::TempDir dir;
-    const std::string file = (dir.Path() / "screen.png").string();
-    const std::string devicePage = (dir.Path() / "screen-2.png").string();
+    auto pageFile = [&](int page) {
+        return (dir.Path() / ("screen-" + std::to_string(page + 1) + ".png")).string();
+    };
     Gallery::RegisterControls();
     {
         Gallery::GalleryDialog dialog;
@@ -291,19 +300,22 @@ TEST(GalleryX, RunsUnderXClosesCleanlyAndMatchesTheHeadlessRender) {
         X::Loop(*gtk, dialog, 800);
         const Rect at = dialog.GetWindowRect();
         ASSERT_EQ(at.Width(), Gallery::kWidth);
-        ASSERT_TRUE(gtk->CaptureScreen(at, file));
-        dialog.SetPage(Gallery::kDevicePage);
-        X::Loop(*gtk, dialog, 400);
-        ASSERT_TRUE(gtk->CaptureScreen(at, devicePage));
+        for (int page = 0; page < Gallery::kPageCount; ++page) {
+            dialog.SetPage(page);
+            X::Loop(*gtk, dialog, 400);
+            ASSERT_TRUE(gtk->CaptureScreen(at, pageFile(page)));
+        }
     }
     Platform::Install(nullptr);
     HeadlessGallery render;
     ASSERT_TRUE(render.ok);
-    // The standard controls, pixel for pixel within rounding; the moving
-    // device controls of the first page are left out.
-    EXPECT_EQ(DifferingPixels(file, render, 2, Gallery::kFreeArea), 0);
-    render.ShowPage(Gallery::kDevicePage);
-    EXPECT_EQ(DifferingPixels(devicePage, render, 2), 0);
+    // Pixel for pixel within rounding; the moving device controls of the
+    // first page are left out.
+    EXPECT_EQ(DifferingPixels(pageFile(0), render, 2, Gallery::kFreeArea), 0);
+    for (int page = 1; page < Gallery::kPageCount; ++page) {
+        render.ShowPage(page);
+        EXPECT_EQ(DifferingPixels(pageFile(page), render, 2), 0) << "page " << page + 1;
+    }
 }
 
 } // namespace
