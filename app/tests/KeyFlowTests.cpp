@@ -22,9 +22,18 @@ constexpr Spot kPickerF1{434, 501};
 constexpr Area kProfileList{80, 100, 240, 300};
 constexpr Area kViewAroundA{430, 245, 55, 45};
 constexpr Area kPickerAroundF1{410, 485, 50, 35};
+constexpr Spot kViewKeyB{628, 305};
+// The key menu: items 35 px high below a 6 px margin; the third is the
+// shortcut. The custom key dialog is 660 x 360 with Apply at its foot.
+constexpr Spot kMenuShortcut{60, 6 + 35 * 2 + 17};
+constexpr Spot kDialogApply{545, 317};
 // The message box is 380 x 200; Yes is the left button at its foot.
 constexpr Spot kBoxYes{380 / 2 - 70, 200 - 25};
 
+// Key B is usage 5; select all (shortcut 1) is left Ctrl (evdev 29) with A.
+constexpr const char* kKeyBDown = "key 5 down";
+constexpr const char* kKeyBUp = "key 5 up";
+constexpr const char* kOutCtrlThenA = "key 29 down\nkey 30 down";
 // Key A is HID usage 4 on the keyboard and evdev code 30 on the virtual
 // device; F1 is usage 58 (0x3a), evdev 59.
 constexpr const char* kKeyADown = "key 4 down";
@@ -45,11 +54,13 @@ protected:
         std::ifstream in(Output());
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    // Presses and releases key A on the simulated keyboard and waits for
-    // `expected` to come out of the virtual device (after what came before).
-    bool PressAndSee(const std::string& expected) {
+    // Presses and releases a key (A unless told) on the simulated keyboard
+    // and waits for `expected` to come out of the virtual device (after
+    // what came before).
+    bool PressAndSee(const std::string& expected, const char* down = kKeyADown,
+                     const char* up = kKeyAUp) {
         const std::size_t before = OutputText().size();
-        if (!Control(kKeyADown) || !Control(kKeyAUp)) {
+        if (!Control(down) || !Control(up)) {
             return false;
         }
         return WaitFor([&] {
@@ -86,6 +97,30 @@ TEST_F(KeyFlowTest, AKeyGivenAFunctionInThePickerComesOutAsThatKey) {
         << LogText().substr(0, 2000);
     Whole("after-delete");
     EXPECT_TRUE(PressAndSee(kOutF1)) << OutputText();
+
+    kill(pid, SIGTERM);
+    Ended(pid, 0);
+}
+
+TEST_F(KeyFlowTest, TheKeyMenuGivesAKeyABuiltInShortcut) {
+    const pid_t pid = Start();
+    ASSERT_TRUE(ShowUp(pid));
+    ASSERT_TRUE(ChooseKeyboard());
+    ASSERT_TRUE(WaitFor([&] {
+        return QuillonTesting::RunProgram({"xdotool", "mousemove", "--window", window,
+                                           std::to_string(kViewKeyB.x), std::to_string(kViewKeyB.y),
+                                           "click", "3"}) == 0 &&
+               WaitFor([&] { return IsVisible(pid, "Menu Window"); }, kClickAgainAfter);
+    }));
+    const std::string menu = WindowOf(pid, "Menu Window");
+    ASSERT_FALSE(menu.empty());
+    Whole("key-menu");
+    ASSERT_TRUE(ClickUntil(menu, kMenuShortcut, [&] { return IsVisible(pid, "CustomKeyDlg"); }));
+    const std::string dialog = WindowOf(pid, "CustomKeyDlg");
+    ASSERT_FALSE(dialog.empty());
+    Whole("shortcut-dialog");
+    ASSERT_TRUE(ClickUntil(dialog, kDialogApply, [&] { return !IsVisible(pid, "CustomKeyDlg"); }));
+    EXPECT_TRUE(PressAndSee(kOutCtrlThenA, kKeyBDown, kKeyBUp)) << OutputText();
 
     kill(pid, SIGTERM);
     Ended(pid, 0);
