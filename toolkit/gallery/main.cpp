@@ -67,6 +67,8 @@ int Screenshot(const std::string& file) {
                     code = 1;
                 }
             }
+        } else {
+            std::fprintf(stderr, "vellum_gallery: cannot make the window\n");
         }
     }
     Platform::Install(nullptr);
