@@ -15,6 +15,7 @@
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/DefaultNames.h"
+#include "app/ui/ExchangeFileDialog.h"
 #include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
@@ -31,8 +32,6 @@
 #include "toolkit/platform/Platform.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 
 namespace Quillon {
 
@@ -506,41 +505,25 @@ void MacroPage::Work::ExportMacroFile() {
                        LoadUIText(kTextExportMacroTitle), kMessageBoxOk);
         return;
     }
-    Platform* platform = Platform::Current();
-    if (!platform) {
+    const auto path = ChooseExportFile(
+        dlg.GetSafeHwnd(), LoadUIText(kTextExportMacroTitle), kExportMacroFilter,
+        list.GetItems()[static_cast<std::size_t>(list.GetCurSel())].text + L".xml");
+    if (!path) {
         return;
     }
-    FileDialogRequest request;
-    request.save = true;
-    request.title = LoadUIText(kTextExportMacroTitle);
-    request.filters = {{kExportMacroFilter, kExchangeFilePattern}};
-    request.fileName = list.GetItems()[static_cast<std::size_t>(list.GetCurSel())].text + L".xml";
-    const std::wstring path = platform->ShowFileDialog(dlg.GetSafeHwnd(), request);
-    if (path.empty()) {
-        return;
-    }
-    // The path is used as the chooser returned it.
-    if (!ExportMacro(KeyboardDB::Instance(), id, std::filesystem::path(path))) {
+    if (!ExportMacro(KeyboardDB::Instance(), id, *path)) {
         ShowMessageBox(LoadUIText(kTextExportFailed), dlg.GetSafeHwnd(),
                        LoadUIText(kTextExportMacroTitle), kMessageBoxOk);
     }
 }
 
 void MacroPage::Work::ImportMacroFile() {
-    Platform* platform = Platform::Current();
-    if (!platform) {
+    const auto path =
+        ChooseImportFile(dlg.GetSafeHwnd(), LoadUIText(kTextImportMacroTitle), kImportMacroFilter);
+    if (!path) {
         return;
     }
-    FileDialogRequest request;
-    request.title = LoadUIText(kTextImportMacroTitle);
-    request.filters = {{kImportMacroFilter, kExchangeFilePattern}};
-    const std::wstring chosen = platform->ShowFileDialog(dlg.GetSafeHwnd(), request);
-    std::error_code error;
-    const std::filesystem::path path(chosen);
-    if (chosen.empty() || !std::filesystem::exists(path, error)) {
-        return;
-    }
-    const MacroImportResult result = ImportMacro(KeyboardDB::Instance(), path);
+    const MacroImportResult result = ImportMacro(KeyboardDB::Instance(), *path);
     if (!result.ok) {
         // The import is one transaction: nothing of the file was stored.
         ShowMessageBox(LoadUIText(kTextImportRefused), dlg.GetSafeHwnd(),
