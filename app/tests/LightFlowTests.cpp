@@ -126,7 +126,7 @@ TEST_F(LightFlowTest, PlayedMusicMovesTheLevelReportsAndSilenceBringsThemDown) {
 // for it a screen effect is shown and written nowhere. These flows run the
 // Q400's layout with a screen effect (feature bit 0x400) added as the ninth
 // effect, in a program folder of their own.
-class ScreenFlowTest : public LightFlowTest {
+class LightFlowScreenTest : public LightFlowTest {
 protected:
     static constexpr int kStaticColourRow = 3;
     static constexpr int kScreenRow = 8;
@@ -201,7 +201,7 @@ protected:
 // The screen effect shows the keyboard view in its music display, sends the
 // keyboard nothing, and leaves the screen alone: the program stays idle
 // while the screen changes under it.
-TEST_F(ScreenFlowTest, ScreenEffectOnTheQ400IsShownAndSendsNothing) {
+TEST_F(LightFlowScreenTest, ScreenEffectOnTheQ400IsShownAndSendsNothing) {
     const pid_t pid = Start();
     ASSERT_NO_FATAL_FAILURE(
         ChooseEffect(pid, kStaticColourRow, [&] { return LightReports() >= 1; }));

@@ -12,10 +12,7 @@ namespace Quillon {
 LightWorkers::LightWorkers(KeyboardDlg& dlg, MainWorkers& workers,
                            std::shared_ptr<AudioService> audio)
     : modes(KeyboardDB::Instance(), workers.definition, *this),
-      level(audio,
-            [&workers](std::span<const std::int16_t> block) {
-                workers.protocol.SendMusicLevel(block);
-            }),
+      level(audio, [this](std::span<const std::int16_t> block) { OnMusicLevelBlock(block); }),
       visualizer(audio), screen([] { return CreateX11ScreenSource(); }),
       layers(KeyboardDB::Instance(), workers.definition, visualizer, screen), m_dlg(dlg),
       m_workers(workers) {}
@@ -63,6 +60,14 @@ void LightWorkers::FlushTasks(bool wait) {
     }
     for (int code : tasks) {
         m_workers.runner.PostTask(code);
+    }
+}
+
+void LightWorkers::OnMusicLevelBlock(std::span<const std::int16_t> block) {
+    // The music effect stays selected while another tab is shown; the
+    // keyboard then hears nothing of the music.
+    if (m_dlg.GetState().lightPageShown) {
+        m_workers.protocol.SendMusicLevel(block);
     }
 }
 

@@ -19,7 +19,9 @@
 #include "app/lighting/ScreenLight.h"
 #include "app/lighting/Visualizer.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Quillon {
@@ -43,6 +45,11 @@ public:
     // Queues the device writes held since the last call; with `wait`, shows
     // the busy dialog until the task runner closes it. Window thread.
     void FlushTasks(bool wait);
+
+    // A block of the level capture: a music level report while the light
+    // page is current (the protocol adds the music effect's own condition).
+    // Capture thread.
+    void OnMusicLevelBlock(std::span<const std::int16_t> block);
 
     // The level capture runs for the whole run; without a sound server it
     // stays off quietly.

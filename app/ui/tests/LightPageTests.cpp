@@ -2,11 +2,16 @@
 // moving the brightness slider and typing a colour each end as the light
 // report the keyboard receives. The simulator's log is the oracle.
 #include "app/base/AppPaths.h"
+#include "app/storage/KeyboardDB.h"
+#include "app/ui/MainPages.h"
 #include "app/ui/MainRoutes.h"
+#include "app/ui/MainWorkers.h"
 #include "app/ui/tests/MainWindowRig.h"
+#include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/device/DListBox.h"
+#include "toolkit/device/KeyboardCtrl.h"
 
 #include <chrono>
 #include <fstream>
@@ -19,14 +24,21 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned kModeList = 71;
+constexpr unsigned kLightView = 72;
 constexpr unsigned kBrightness = 75;
 constexpr unsigned kRedSlider = 120;
 constexpr unsigned kRedField = 123;
 constexpr unsigned kEditChanged = 26;
 constexpr int kConnectedText = 60;
-// Q400 effects: 2 has brightness and speed, 4 is the single colour effect.
+// Q400 effects: 1 has a palette and left/right, 2 brightness and speed, 4
+// is the single colour effect, 7 the per-key colours, 8 the music level.
+constexpr int kWave = 1;
 constexpr int kBreathing = 2;
 constexpr int kSingleColour = 4;
+constexpr int kPerKey = 7;
+constexpr int kMusic = 8;
+constexpr int kLightTab = 3;
+constexpr int kKeyTab = 1;
 
 class LightPageTest : public MainWindowTest {
 protected:
@@ -35,6 +47,8 @@ protected:
         MainWindowTest::SetUp();
         log = scratch.Path() / "q400.log";
         env.Set("QUILLON_SIM_LOG", log.string());
+        // No sound server: the level path is fed by the tests themselves.
+        env.Set("PULSE_SERVER", (scratch.Path() / "no-server").string());
         // The update checks queued before the pages fail at once instead of
         // waiting for a network the test does not have.
         for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
@@ -48,8 +62,8 @@ protected:
         // The pages reload after the connection: the effect list fills.
         ASSERT_TRUE(WaitFor([&] { return List().GetItemCount() > 0; }));
     }
-    template <typename Done> bool WaitFor(Done done) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+    template <typename Done> bool WaitFor(Done done, std::chrono::milliseconds patience = 10s) {
+        const auto end = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < end) {
             Pump();
             if (done()) {
@@ -83,6 +97,34 @@ protected:
     }
     VellumUI::MEdit& Field(int channel) {
         return *dynamic_cast<VellumUI::MEdit*>(Control(kRedField + channel));
+    }
+    VellumUI::KeyboardCtrl& View() {
+        return *dynamic_cast<VellumUI::KeyboardCtrl*>(Control(kLightView));
+    }
+    LightWorkers& Light() { return *dlg->GetState().workers->light; }
+    // A click as the main controller passes it on.
+    void Click(unsigned id) { EXPECT_EQ(dlg->OnMessage(id, kClick, 0, 0), 1); }
+    // An effect the Q400's layout does not have, added to the database as
+    // the next mode, and the list reloaded.
+    void AddEffect(int mode, int features) {
+        LightInfo light;
+        light.profile = 1;
+        light.name = L"1400";
+        light.mode = mode;
+        light.brightness = 4;
+        light.speed = 3;
+        light.colorful = 1;
+        light.color_value = 255;
+        light.config_func = features;
+        ASSERT_GT(KeyboardDB::Instance().AddLight(light), 0);
+        dlg->GetState().pages.Get<LightPage>().Reload();
+        ASSERT_GE(List().FindItemData(static_cast<std::uint32_t>(mode)), 0);
+    }
+    // Lines the keyboard has received so far; settles the window first.
+    std::size_t Transfers() {
+        WaitFor([] { return false; }, 300ms);
+        const std::string all = Log();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n'));
     }
 
     QuillonTesting::TempDir scratch;
@@ -155,6 +197,144 @@ TEST_F(LightPageTest, TypedColourIsClampedAndReachesTheKeyboard) {
         EXPECT_EQ(slider->GetProgress(), c.slider);
         EXPECT_TRUE(EndsWithReport(c.report)) << LastLightReport();
     }
+}
+
+// Report bytes of the Wave effect: 07 F7 00, colour index, direction,
+// speed - 1, brightness - 1, option.
+TEST_F(LightPageTest, PaletteAndDirectionReachTheKeyboard) {
+    struct Case {
+        unsigned id;
+        bool left; // the left button's state after the click
+        const char* report;
+    };
+    const Case cases[] = {
+        {87, false, "set_feature main 07 f7 00 03 00 02 03 00"}, // fourth palette button
+        {79, true, "set_feature main 07 f7 00 03 01 02 03 00"},  // left
+        {80, false, "set_feature main 07 f7 00 03 02 02 03 00"}, // right
+        {84, false, "set_feature main 07 f7 00 00 02 02 03 00"}, // multi-colour button
+    };
+    ChooseEffect(kWave);
+    ASSERT_TRUE(EndsWithReport("set_feature main 07 f7 00 00 00 02 03 00")) << LastLightReport();
+    EXPECT_TRUE(Control(84)->IsVisible());
+    EXPECT_FALSE(Control(93)->IsVisible()) << "the second palette is another effect's";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        dynamic_cast<VellumUI::CCheckButton*>(Control(79))->SetCheck(c.left);
+        dynamic_cast<VellumUI::CCheckButton*>(Control(80))->SetCheck(!c.left);
+        Click(c.id);
+        EXPECT_TRUE(EndsWithReport(c.report)) << LastLightReport();
+    }
+}
+
+// Six areas of seven colours share three bytes of the report, a nibble
+// each: area 1 and 6 the high nibble of speed (sent undecremented by
+// effect 9), 2 and 3 the low and high nibble of direction, 4 and 5 those of
+// the colour index. The other nibble stays.
+TEST_F(LightPageTest, AreaColoursPackIntoTheReportsNibbles) {
+    constexpr int kAreaEffect = 9;
+    ASSERT_NO_FATAL_FAILURE(AddEffect(kAreaEffect, 0x800));
+    ChooseEffect(kAreaEffect);
+    ASSERT_TRUE(EndsWithReport("set_feature main 07 f7 08 00 00 03 03 00")) << LastLightReport();
+    EXPECT_TRUE(Control(157)->IsVisible());
+    EXPECT_FALSE(Control(75)->IsVisible());
+    struct Case {
+        unsigned id; // area first id + colour
+        const char* report;
+    };
+    const Case cases[] = {
+        {182 + 3, "set_feature main 07 f7 08 03 00 03 03 00"},
+        {190 + 5, "set_feature main 07 f7 08 53 00 03 03 00"},
+        {158 + 2, "set_feature main 07 f7 08 53 00 23 03 00"},
+        {166 + 6, "set_feature main 07 f7 08 53 06 23 03 00"},
+        {174 + 1, "set_feature main 07 f7 08 53 16 23 03 00"},
+        {198 + 4, "set_feature main 07 f7 08 53 16 43 03 00"},
+        {182 + 0, "set_feature main 07 f7 08 50 16 43 03 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Click(c.id);
+        EXPECT_TRUE(EndsWithReport(c.report)) << LastLightReport();
+    }
+}
+
+// Painted keys are stored and written as the per-key colour chunks (8B len
+// offset, then R G B FF per light index; Esc is light index 0). The Q400
+// has no custom colour sets on the keyboard: choosing one sends nothing and
+// the view keeps the stored colours, which come back with the effect.
+TEST_F(LightPageTest, PaintedKeysAreStoredAndWrittenAndColourSetsSendNothing) {
+    constexpr std::uint32_t kEsc = 0x29;
+    constexpr std::uint32_t kPainted = 0xFF8040; // R 40, G 80, B FF
+    ChooseEffect(kPerKey);
+    ASSERT_TRUE(EndsWithReport("set_feature main 07 f7 06 00 00 02 03 00")) << LastLightReport();
+    EXPECT_TRUE(Control(111)->IsVisible()) << "apply button";
+    View().SetKeyColor(kEsc, kPainted);
+    Click(kLightView);
+    EXPECT_TRUE(WaitFor([&] {
+        return Log().find("write main 00 8b 3c 00 00 40 80 ff ff") != std::string::npos;
+    })) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+
+    const std::size_t before = Transfers();
+    EXPECT_EQ(dlg->OnMessage(110, kClick, 1, 0), 1); // the second set
+    EXPECT_EQ(Transfers(), before);
+    EXPECT_EQ(View().GetKeyColor(kEsc), kPainted);
+
+    ChooseEffect(kBreathing);
+    View().SetKeyColor(kEsc, 0);
+    ChooseEffect(kPerKey);
+    EXPECT_EQ(View().GetKeyColor(kEsc), kPainted) << "loaded from the database";
+}
+
+// A block whose sample at (count - 10) is 0x4000 is level 64; choosing the
+// music effect reads the sensitivity slider at 100, sensitivity 2: 128.
+TEST_F(LightPageTest, MusicLevelReportsFlowOnlyWhileTheMusicEffectIsShown) {
+    std::vector<std::int16_t> block(64, 0);
+    block[block.size() - 10] = 0x4000;
+    const std::string report = "set_feature main 07 23 45 67 89 01 00 80";
+    auto reports = [&] {
+        const std::string all = Log();
+        std::size_t count = 0;
+        for (auto at = all.find(report); at != std::string::npos; at = all.find(report, at + 1))
+            ++count;
+        return count;
+    };
+    dlg->GetState().pages.Get<CaptionBar>().SwitchTab(kLightTab);
+    ChooseEffect(kMusic);
+    EXPECT_TRUE(Control(143)->IsVisible());
+    EXPECT_FALSE(Light().visualizer.IsDisplayOn()) << "the Q400 animates the level itself";
+    Light().OnMusicLevelBlock(block);
+    EXPECT_TRUE(WaitFor([&] { return reports() == 1; }));
+
+    // Another tab: the effect stays chosen, the keyboard hears nothing.
+    dlg->GetState().pages.Get<CaptionBar>().SwitchTab(kKeyTab);
+    Light().OnMusicLevelBlock(block);
+    dlg->GetState().pages.Get<CaptionBar>().SwitchTab(kLightTab);
+    Light().OnMusicLevelBlock(block);
+    EXPECT_TRUE(WaitFor([&] { return reports() == 2; }));
+    Transfers();
+    EXPECT_EQ(reports(), 2u);
+
+    ChooseEffect(kBreathing);
+    EXPECT_FALSE(Control(143)->IsVisible());
+    Light().OnMusicLevelBlock(block);
+    Transfers();
+    EXPECT_EQ(reports(), 2u);
+}
+
+// The screen effect is shown, not written: sampling is on while it is the
+// shown effect and off once another one is.
+TEST_F(LightPageTest, ScreenEffectSamplesOnlyWhileShownAndWritesNothing) {
+    constexpr int kScreenEffect = 9;
+    ASSERT_NO_FATAL_FAILURE(AddEffect(kScreenEffect, 0x400));
+    ChooseEffect(kBreathing);
+    ASSERT_TRUE(EndsWithReport("set_feature main 07 f7 01 00 00 02 03 00"));
+    const std::size_t before = Transfers();
+    ChooseEffect(kScreenEffect);
+    EXPECT_TRUE(Light().screen.IsSampling());
+    EXPECT_EQ(Transfers(), before);
+    EXPECT_EQ(dlg->GetState().lightModeFlags, 0x400u);
+    ChooseEffect(kSingleColour);
+    EXPECT_FALSE(Light().screen.IsSampling());
+    EXPECT_TRUE(EndsWithReport("set_feature main 07 f7 03 00 ff 00 03 00")) << LastLightReport();
 }
 
 } // namespace
