@@ -43,6 +43,16 @@ constexpr int kMarkerKey = 6; // C
 constexpr unsigned kProfileListId = 66;
 constexpr int kTextConnected = 60;
 
+// The texts of a list box's items, in order.
+std::vector<std::wstring> ItemTexts(VellumUI::MControl* control) {
+    std::vector<std::wstring> texts;
+    auto* list = dynamic_cast<VellumUI::DListBox*>(control);
+    for (int i = 0; list && i < list->GetItemCount(); ++i) {
+        texts.push_back(list->GetItemText(i));
+    }
+    return texts;
+}
+
 class KeyPageTest : public MainWindowTest {
 protected:
     bool StartsUnplugged() const override { return false; }
@@ -99,14 +109,7 @@ protected:
         }
         return down;
     }
-    std::vector<std::wstring> ListTexts() {
-        std::vector<std::wstring> texts;
-        auto* list = dynamic_cast<VellumUI::DListBox*>(Control(kProfileListId));
-        for (int i = 0; list && i < list->GetItemCount(); ++i) {
-            texts.push_back(list->GetItemText(i));
-        }
-        return texts;
-    }
+    std::vector<std::wstring> ListTexts() { return ItemTexts(Control(kProfileListId)); }
 
     QuillonTesting::TempDir scratch;
     std::filesystem::path pipe;
@@ -404,14 +407,7 @@ protected:
         Page().OnKeyMenuCommand(command);
         EXPECT_TRUE(script.Finished());
     }
-    std::vector<std::wstring> ListTexts() {
-        std::vector<std::wstring> texts;
-        auto* list = dynamic_cast<VellumUI::DListBox*>(Control(kProfileListId));
-        for (int i = 0; list && i < list->GetItemCount(); ++i) {
-            texts.push_back(list->GetItemText(i));
-        }
-        return texts;
-    }
+    std::vector<std::wstring> ListTexts() { return ItemTexts(Control(kProfileListId)); }
 };
 
 constexpr unsigned kMenuMacro = 608;
