@@ -167,8 +167,9 @@ void KeyboardProtocol::ApplyCustomColourSet(int colour_set) {
     m_host.SetLightViewColours(colours);
 }
 
-bool KeyboardProtocol::StreamKeyColours() {
-    if (!HasKeyColourFrames(m_definition.current_device_type) || m_host.GetConnectionMode() != 0) {
+bool KeyboardProtocol::StreamKeyColours(int connection_mode) {
+    // Sent on cable only.
+    if (!HasKeyColourFrames(m_definition.current_device_type) || connection_mode != 0) {
         return false;
     }
     const std::vector<KeyColour> keys = m_host.GetLightViewColours();

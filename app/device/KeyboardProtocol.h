@@ -61,7 +61,7 @@ public:
     void WriteLighting(const PageState& state);       // task 7
     void WriteCustomKeyColours();                     // task 8
     void FactoryReset(const PageState& state);        // task 10
-    // The same with the page state the host shows now.
+    // Window thread: the same with the page state the window shows now.
     void WriteKeyAssignments() { WriteKeyAssignments(CapturePageState()); }
     void WriteLighting() { WriteLighting(CapturePageState()); }
     void FactoryReset() { FactoryReset(CapturePageState()); }
@@ -71,12 +71,16 @@ public:
     // ---- other senders ----
     // Window thread, device types below 200 only.
     void ApplyCustomColourSet(int colour_set);
-    // Task runner idle pass; true when the frame went out.
-    bool StreamKeyColours();
+    // Task runner idle pass, with the connection's current mode; true when
+    // the frame went out.
+    bool StreamKeyColours(int connection_mode);
+    // Window thread: the same with the connection mode the window shows.
+    bool StreamKeyColours() { return StreamKeyColours(CapturePageState().connection_mode); }
     // Audio capture thread: one block of signed 16-bit samples.
     void SendMusicLevel(std::span<const std::int16_t> block);
 
     // ---- family B pieces ----
+    // Window thread: with the page state the window shows now.
     void WriteRemapSlot(int key, int slot) { WriteRemapSlot(key, slot, CapturePageState()); }
     void WriteRemapSlot(int key, int slot, const PageState& state);
     void WriteMacroSlot(int key, int slot, int type, int value);

@@ -224,7 +224,7 @@ void TaskRunner::UpdateLiveColours() {
     const unsigned flags = m_host.GetLightModeFlags();
     m_host.UpdateLiveKeyColours((flags & TaskRunnerHost::kScreenColours) != 0);
     // Sent only on cable and when some key is lit.
-    m_protocol->StreamKeyColours();
+    m_protocol->StreamKeyColours(m_connection->GetConnectionMode());
 }
 
 } // namespace Quillon

@@ -216,16 +216,14 @@ void MainHosts::ApplyConnectionState(const ConnectionState& state) {
 
 // ---- ProtocolHost ----
 
-int MainHosts::GetCurrentLightMode() const {
-    return m_dlg.GetState().lightMode;
-}
-
-int MainHosts::GetLightOption() const {
-    return m_dlg.GetState().lightOption;
-}
-
-int MainHosts::GetConnectionMode() const {
-    return m_workers.connection.GetConnectionMode();
+PageState MainHosts::CapturePageState() const {
+    const MainWindowState& window = m_dlg.GetState();
+    PageState state;
+    state.profile = window.keyProfile;
+    state.light_mode = window.lightMode;
+    state.light_option = window.lightOption;
+    state.connection_mode = m_workers.connection.GetConnectionMode();
+    return state;
 }
 
 bool MainHosts::IsMusicLevelShown() const {

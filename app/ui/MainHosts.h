@@ -36,12 +36,7 @@ public:
     void ShowConnectionState(const ConnectionState& state) override;
 
     // ProtocolHost (task runner, window and capture threads).
-    int GetCurrentProfile() const override;
-    int GetCurrentLayer() const override { return 0; }
-    int GetLightProfile() const override { return 1; }
-    int GetCurrentLightMode() const override;
-    int GetLightOption() const override;
-    int GetConnectionMode() const override;
+    PageState CapturePageState() const override;
     bool IsMusicLevelShown() const override;
     std::vector<KeyColour> GetLightViewColours() const override;
     void SetLightViewColours(const std::vector<KeyColour>& colours) override;
@@ -77,6 +72,7 @@ private:
     void RegisterDeviceNotifications();
     // Window thread.
     void ApplyConnectionState(const ConnectionState& state);
+    int GetCurrentProfile() const;
 
     KeyboardDlg& m_dlg;
     MainWorkers& m_workers;

@@ -38,12 +38,12 @@ public:
     }
 
     // Key and light profiles and the key layer as a fresh start has them.
-    int GetCurrentProfile() const override { return 1; }
-    int GetCurrentLayer() const override { return 0; }
-    int GetLightProfile() const override { return 1; }
-    int GetCurrentLightMode() const override { return light_mode; }
-    int GetLightOption() const override { return 0; }
-    int GetConnectionMode() const override { return connection_mode; }
+    PageState CapturePageState() const override {
+        PageState state;
+        state.light_mode = light_mode;
+        state.connection_mode = connection_mode;
+        return state;
+    }
     bool IsMusicLevelShown() const override { return true; }
     std::vector<KeyColour> GetLightViewColours() const override { return {}; }
     void SetLightViewColours(const std::vector<KeyColour>&) override {}

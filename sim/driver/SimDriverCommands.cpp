@@ -126,14 +126,15 @@ bool RunRemapCommand(DriverContext& context) {
         context.out << "key assignment: the layout has no Caps Lock\n";
         return false;
     }
+    const PageState state = context.window.CapturePageState();
     KeyMacroInfo row;
-    row.profile = context.window.GetCurrentProfile();
-    row.fn_layer = context.window.GetCurrentLayer();
+    row.profile = state.profile;
+    row.fn_layer = state.layer;
     row.key_code = kRemapKey;
     row.macro_type = KeyboardProtocol::kTypeKey;
     row.macro_value = kRemapTarget;
     context.database.SaveKeyAssignment(row);
-    context.protocol.WriteKeyAssignments();
+    context.protocol.WriteKeyAssignments(state);
 
     const SimRemapSlot slot = context.keyboard.State().remap_slots[0];
     context.out << "key assignment: key " << HexByte(kRemapKey) << " -> " << HexByte(kRemapTarget)

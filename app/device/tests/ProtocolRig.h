@@ -17,12 +17,15 @@ namespace Quillon::Testing {
 
 class FakeProtocolHost final : public ProtocolHost {
 public:
-    int GetCurrentProfile() const override { return profile; }
-    int GetCurrentLayer() const override { return 0; }
-    int GetLightProfile() const override { return 1; }
-    int GetCurrentLightMode() const override { return light_mode; }
-    int GetLightOption() const override { return option; }
-    int GetConnectionMode() const override { return connection_mode; }
+    PageState CapturePageState() const override {
+        ++captures;
+        PageState state;
+        state.profile = profile;
+        state.light_mode = light_mode;
+        state.light_option = option;
+        state.connection_mode = connection_mode;
+        return state;
+    }
     bool IsMusicLevelShown() const override { return music_shown; }
     std::vector<KeyColour> GetLightViewColours() const override { return view; }
     void SetLightViewColours(const std::vector<KeyColour>& colours) override {
@@ -48,6 +51,7 @@ public:
     bool music_shown = true;
     std::vector<KeyColour> view;
     int refreshes = 0;
+    mutable int captures = 0; // page states taken
 };
 
 // Lower-case, space-separated hex of the first `count` bytes.

@@ -266,6 +266,24 @@ TEST(TaskRunner, LiveColoursBetweenTasks) {
     }
 }
 
+TEST(TaskRunner, PassesNeverReadTheWindowsPageState) {
+    // A write takes the page state when it is queued; the passes, live
+    // colours included, go by the task's copy and the connection's own mode.
+    RunnerRig rig;
+    rig.ConnectThroughRunner(0);
+    rig.definition.current_device_type = 100;
+    rig.host.view = {{0x04, 0x00FF00}, {0x05, 0}};
+    rig.runner_host.light_page = true;
+    rig.runner_host.light_flags = TaskRunnerHost::kMusicColours;
+    rig.host.connection_mode = 1; // not what the connection says: must not be asked
+    const int captures = rig.host.captures;
+    rig.runner.PostTask(kTaskWriteLighting);
+    rig.runner.RunPass();
+    rig.runner.RunPass();
+    EXPECT_EQ(rig.host.captures, captures + 1);
+    EXPECT_EQ(rig.Sent(SimTransferKind::Write).size(), 13u); // live frames on cable
+}
+
 TEST(TaskRunner, HiddenWindowStillRunsTasks) {
     RunnerRig rig;
     rig.runner_host.visible = false;
