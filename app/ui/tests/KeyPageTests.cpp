@@ -41,6 +41,7 @@ constexpr int kKeyB = 5;
 // before it has been carried out.
 constexpr int kMarkerKey = 6; // C
 constexpr unsigned kProfileListId = 66;
+constexpr unsigned kMacroListId = 207;
 constexpr int kTextConnected = 60;
 
 // The texts of a list box's items, in order.
@@ -527,6 +528,32 @@ TEST_F(KeyDialogTest, AnExportedProfileImportsAsANewSelectedProfileWithTheSameKe
     EXPECT_EQ(macros.size(), 1u);
 }
 
+TEST_F(KeyDialogTest, AnImportAddsTheMacrosTheDatabaseLacksAndTheMacroListShowsThem) {
+    const int macro = AddMacro(L"Jump", 2);
+    ASSERT_EQ(AssignKey(Db(), Profile(), 0, kKeyB, MacroAssignment(macro, L"Jump")),
+              AssignOutcome::Stored);
+    const std::wstring path = (home.Home() / "Jumping.xml").wstring();
+    headless->QueueFileDialogAnswer(path);
+    ASSERT_TRUE(Page().ExportProfileFile());
+    ASSERT_TRUE(Db().DeleteMacro(macro));
+    dlg->GetState().pages.Get<MacroPage>().Reload();
+    ASSERT_TRUE(ItemTexts(Control(kMacroListId)).empty());
+
+    headless->QueueFileDialogAnswer(path);
+    ASSERT_TRUE(Page().ImportProfileFile());
+    std::vector<MacroInfo> macros;
+    Db().GetMacros(macros);
+    ASSERT_EQ(macros.size(), 1u);
+    EXPECT_NE(macros[0].macro_id, macro);
+    std::vector<MacroRecordInfo> steps;
+    EXPECT_EQ(Db().GetMacroRecords(macros[0].macro_id, steps), 2);
+    EXPECT_EQ(ItemTexts(Control(kMacroListId)), std::vector<std::wstring>{L"Jump"});
+    const std::optional<KeyMacroInfo> key = Row(Profile(), kKeyB);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->macro_type, 3);
+    EXPECT_EQ(key->macro_value, macros[0].macro_id) << "the key plays the new copy";
+}
+
 TEST_F(KeyDialogTest, ARefusedProfileFileChangesNothingAndSaysSo) {
     const std::vector<std::wstring> before = ListTexts();
     const std::string refused[] = {
@@ -547,6 +574,13 @@ TEST_F(KeyDialogTest, ARefusedProfileFileChangesNothingAndSaysSo) {
     std::vector<ProfileInfo> profiles;
     Db().GetProfiles(profiles);
     EXPECT_EQ(profiles.size(), before.size());
+
+    // A file that cannot be written is reported too.
+    headless->QueueFileDialogAnswer((home.Home() / "no-such-folder" / "P.xml").wstring());
+    bool shown = false;
+    ModalScript script({DismissBox(shown)});
+    EXPECT_FALSE(Page().ExportProfileFile());
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
