@@ -2,13 +2,19 @@
 // Q400: a macro added, recorded from keys typed into the window with xdotool
 // (the simulated key filter grabs no real keyboard, so the window's own key
 // events are what is recorded), exported through the file chooser and
-// imported again from that file under the file's name. The database the
-// program writes is the oracle; screenshots stay under the build folder.
+// imported again from that file under the file's name, then assigned to a
+// key that plays it when the simulated keyboard presses it. The database the
+// program writes and the simulated virtual device's output log are the
+// oracles; screenshots stay under the build folder.
 // Exits 77 (skipped) without Xvfb, xdotool or the PNG to PPM converter.
 #include "app/storage/SQLiteDB.h"
 #include "app/tests/GuiFlowRig.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -28,6 +34,22 @@ constexpr Area kStepList{350, 425, 900, 235};
 // the left Shift held.
 constexpr const char* kRightShift = "62";
 
+// The key page: a new profile, key A in the keyboard view, its menu's
+// "Macro" entry (the second of 35-pixel rows below a 2-pixel margin) and
+// the custom key dialog's Apply (660 x 360, Apply at its foot on the right).
+constexpr int kKeyTab = 1;
+constexpr Spot kNewProfile{125, 75};
+constexpr Area kProfiles{80, 100, 240, 300};
+constexpr Spot kKeyA{457, 267};
+constexpr Spot kMenuMacro{40, 2 + 35 + 17};
+constexpr Spot kDialogApply{545, 317};
+// Key A is HID usage 4 on the simulated keyboard.
+constexpr const char* kPressA = "key 4 down";
+constexpr const char* kReleaseA = "key 4 up";
+// What the recorded steps press on the virtual device, as evdev codes: A,
+// keypad 7, 1, 4, 5, 0 and Del, keypad Enter, right Shift.
+constexpr int kPlayedPresses[] = {30, 71, 79, 75, 76, 82, 83, 96, 54};
+
 struct StoredMacro {
     int id = 0;
     std::string name;
@@ -41,6 +63,32 @@ protected:
         // The file chooser keeps its settings in memory, not in a dconf
         // that would need a session bus.
         env.Set("GSETTINGS_BACKEND", "memory");
+        env.Set("QUILLON_SIM_OUTPUT", DeviceLog().string());
+    }
+    // What the simulated virtual device emitted, one "key <code> down|up"
+    // line per event.
+    fs::path DeviceLog() const { return home.Home() / "virtual-device.log"; }
+    std::string OutputText() const {
+        std::ifstream in(DeviceLog());
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The codes pressed on the virtual device after `from` characters of its
+    // log, in order.
+    std::vector<int> PressesAfter(std::size_t from) const {
+        std::vector<int> codes;
+        std::istringstream lines(OutputText().substr(std::min(from, OutputText().size())));
+        std::string word, state;
+        int code = 0;
+        while (lines >> word >> code >> state) {
+            if (word == "key" && state == "down")
+                codes.push_back(code);
+        }
+        return codes;
+    }
+    static bool RightClickIn(const std::string& target, Spot at) {
+        return QuillonTesting::RunProgram({"xdotool", "mousemove", "--window", target,
+                                           std::to_string(at.x), std::to_string(at.y), "click",
+                                           "3"}) == 0;
     }
     // The keyboard's database below the private HOME.
     fs::path Database() const {
@@ -113,10 +161,13 @@ protected:
         Grab({0, 0, kWindowWidth, kWindowHeight}, keep + "-typed");
         ASSERT_EQ(QuillonTesting::RunProgram({"xdotool", "key", "--delay", "200", "Return"}), 0);
         ASSERT_TRUE(WaitFor([&] { return !IsVisible(pid, title); }));
+        // The input focus goes back to the main window, as a window manager
+        // would give it.
+        ASSERT_EQ(QuillonTesting::RunProgram({"xdotool", "windowfocus", "--sync", window}), 0);
     }
 };
 
-TEST_F(MacroFlowTest, RecordTypedKeysExportAndImportUnderTheFileName) {
+TEST_F(MacroFlowTest, RecordTypedKeysExportImportAndPlayFromAKey) {
     const pid_t pid = Start();
     ASSERT_TRUE(ShowUp(pid));
     ASSERT_TRUE(ChooseKeyboard());
@@ -169,6 +220,34 @@ TEST_F(MacroFlowTest, RecordTypedKeysExportAndImportUnderTheFileName) {
     EXPECT_EQ(Steps(imported.id), recorded);
     EXPECT_EQ(Macros()[0], added);
     Whole("imported");
+
+    // Key A of a new profile gets the recorded macro through its menu and
+    // the custom key dialog; pressed on the keyboard, it plays the macro's
+    // keys through the virtual device.
+    ASSERT_TRUE(ClickChanging(kTabs[kKeyTab], kPageArea));
+    ASSERT_TRUE(ClickChanging(kNewProfile, kProfiles));
+    std::string menu;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (menu.empty() && std::chrono::steady_clock::now() < end) {
+        if (RightClickIn(window, kKeyA))
+            WaitFor([&] { return !(menu = VisibleWindow(pid, "Menu Window")).empty(); },
+                    kClickAgainAfter);
+    }
+    ASSERT_FALSE(menu.empty());
+    ASSERT_TRUE(ClickUntil(menu, kMenuMacro, [&] { return IsVisible(pid, "CustomKeyDlg"); }));
+    const std::string dialog = WindowOf(pid, "CustomKeyDlg");
+    ASSERT_FALSE(dialog.empty());
+    Whole("custom-key");
+    // The dialog offers the macros in list order, the recorded one first.
+    ASSERT_TRUE(ClickUntil(dialog, kDialogApply, [&] { return !IsVisible(pid, "CustomKeyDlg"); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return Query("SELECT macro_type, macro_value FROM t_key_macro_data WHERE key_code = 4",
+                     2) == std::vector<std::string>{"3/" + std::to_string(added.id)};
+    }));
+    const std::size_t before = OutputText().size();
+    const std::vector<int> played(std::begin(kPlayedPresses), std::end(kPlayedPresses));
+    ASSERT_TRUE(Control(kPressA) && Control(kReleaseA));
+    EXPECT_TRUE(WaitFor([&] { return PressesAfter(before) == played; })) << OutputText();
     kill(pid, SIGTERM);
     Ended(pid, 0);
 }
