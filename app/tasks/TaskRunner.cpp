@@ -60,7 +60,7 @@ bool TaskRunner::IsIdle() const {
         }
     }
     return m_connection == nullptr || m_protocol == nullptr || !m_connection->IsDeviceOpen() ||
-           !IsStreamingLiveColours();
+           !IsStreamingLiveColours(m_host.GetLiveColourState());
 }
 
 std::vector<int> TaskRunner::GetPendingTasks() const {
@@ -148,7 +148,7 @@ void TaskRunner::RunFirstStep(int code) {
         m_connection->UpdateConnectionState();
         break;
     case kTaskSoftwareVersion:
-        m_host.CheckSoftwareVersion();
+        m_host.RunUpdateTask(code);
         break;
     default:
         break;
@@ -159,7 +159,7 @@ void TaskRunner::RunSecondStep(const Queued& task) {
     bool wrote = true;
     switch (task.code) {
     case kTaskRefreshPages:
-        RefreshPages();
+        m_host.RefreshPages(m_definition.page_flags);
         return;
     case kTaskWriteKeys:
         m_protocol->WriteKeyAssignments(task.state);
@@ -174,16 +174,10 @@ void TaskRunner::RunSecondStep(const Queued& task) {
         m_protocol->FactoryReset(task.state);
         break;
     case kTaskFirmwareVersion:
-        m_host.CheckFirmwareVersion();
-        return;
     case kTaskSoftwareUpdate:
-        m_host.DownloadSoftwareUpdate();
-        return;
     case kTaskFirmwareDownload:
-        m_host.DownloadFirmwareUpdate();
-        return;
     case kTaskFirmwareTool:
-        m_host.StartFirmwareTool();
+        m_host.RunUpdateTask(task.code);
         return;
     default:
         wrote = false; // the other codes only pass through the gate
@@ -195,34 +189,19 @@ void TaskRunner::RunSecondStep(const Queued& task) {
     }
 }
 
-void TaskRunner::RefreshPages() {
-    const unsigned flags = m_definition.page_flags;
-    if ((flags & KeyboardDef::kPageMacro) != 0) {
-        m_host.RefreshMacroList();
-    }
-    if ((flags & KeyboardDef::kPageKeys) != 0) {
-        m_host.RefreshKeyPages();
-    }
-    if ((flags & KeyboardDef::kPageLight) != 0) {
-        m_host.RefreshLightPage();
-    }
-}
-
-bool TaskRunner::IsStreamingLiveColours() const {
-    if (!m_host.IsMainWindowVisible() || !m_host.IsLightPageCurrent() ||
-        !HasKeyColourFrames(m_definition.current_device_type)) {
-        return false;
-    }
-    const unsigned flags = m_host.GetLightModeFlags();
-    return (flags & (TaskRunnerHost::kMusicColours | TaskRunnerHost::kScreenColours)) != 0;
+bool TaskRunner::IsStreamingLiveColours(const LiveColourState& light) const {
+    return light.window_visible && light.light_page_shown &&
+           HasKeyColourFrames(m_definition.current_device_type) &&
+           (light.mode_flags & (TaskRunnerHost::kMusicColours | TaskRunnerHost::kScreenColours)) !=
+               0;
 }
 
 void TaskRunner::UpdateLiveColours() {
-    if (!IsStreamingLiveColours()) {
+    const LiveColourState light = m_host.GetLiveColourState();
+    if (!IsStreamingLiveColours(light)) {
         return;
     }
-    const unsigned flags = m_host.GetLightModeFlags();
-    m_host.UpdateLiveKeyColours((flags & TaskRunnerHost::kScreenColours) != 0);
+    m_host.UpdateLiveKeyColours((light.mode_flags & TaskRunnerHost::kScreenColours) != 0);
     // Sent only on cable and when some key is lit.
     m_protocol->StreamKeyColours(m_connection->GetConnectionMode());
 }

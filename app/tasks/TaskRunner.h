@@ -68,9 +68,8 @@ private:
     void RunFirstStep(int code);
     // The part that runs only through the gate, with the window disabled.
     void RunSecondStep(const Queued& task);
-    void RefreshPages();
     void UpdateLiveColours();
-    bool IsStreamingLiveColours() const;
+    bool IsStreamingLiveColours(const LiveColourState& light) const;
 
     TaskRunnerHost& m_host;
     const KeyboardDef& m_definition;

@@ -258,30 +258,31 @@ void MainHosts::CloseBusyDialog() {
     m_dlg.CloseWaitDialog();
 }
 
-bool MainHosts::IsMainWindowVisible() const {
+void MainHosts::RefreshPages(unsigned page_flags) {
+    m_dlg.PostToUi([this, page_flags] {
+        MainPages& pages = m_dlg.GetState().pages;
+        if ((page_flags & KeyboardDef::kPageMacro) != 0) {
+            pages.Get<MacroPage>().Reload();
+        }
+        if ((page_flags & KeyboardDef::kPageKeys) != 0) {
+            pages.Get<KeyPage>().Reload();
+        }
+        if ((page_flags & KeyboardDef::kPageLight) != 0) {
+            pages.Get<LightPage>().Reload();
+        }
+    });
+}
+
+// The window keeps the light page's part in atomics for this thread.
+LiveColourState MainHosts::GetLiveColourState() const {
     const HWND hwnd = m_dlg.GetSafeHwnd();
     Platform* platform = Platform::Current();
-    return hwnd != kNoWindow && platform && platform->IsWindowVisible(hwnd);
-}
-
-void MainHosts::RefreshMacroList() {
-    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<MacroPage>().Reload(); });
-}
-
-void MainHosts::RefreshKeyPages() {
-    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<KeyPage>().Reload(); });
-}
-
-void MainHosts::RefreshLightPage() {
-    m_dlg.PostToUi([this] { m_dlg.GetState().pages.Get<LightPage>().Reload(); });
-}
-
-bool MainHosts::IsLightPageCurrent() const {
-    return m_dlg.GetState().lightPageShown;
-}
-
-unsigned MainHosts::GetLightModeFlags() const {
-    return m_dlg.GetState().lightModeFlags;
+    const MainWindowState& window = m_dlg.GetState();
+    LiveColourState state;
+    state.window_visible = hwnd != kNoWindow && platform && platform->IsWindowVisible(hwnd);
+    state.light_page_shown = window.lightPageShown;
+    state.mode_flags = window.lightModeFlags;
+    return state;
 }
 
 void MainHosts::UpdateLiveKeyColours(bool screen) {
@@ -292,27 +293,29 @@ void MainHosts::StartMusicVisualizer() {
     m_workers.light->StartMusicVisualizer();
 }
 
-// The update checks, the downloads, the firmware tool and macro playback
-// belong to the update and software key work; each is one seam here until
-// that work lands.
-void MainHosts::CheckSoftwareVersion() {
-    m_workers.updates->CheckSoftwareVersion();
-}
-
-void MainHosts::CheckFirmwareVersion() {
-    m_workers.updates->CheckFirmwareVersion();
-}
-
-void MainHosts::DownloadSoftwareUpdate() {
-    m_workers.updates->DownloadSoftwareUpdate();
-}
-
-void MainHosts::DownloadFirmwareUpdate() {
-    m_workers.updates->DownloadFirmwareUpdate();
-}
-
-void MainHosts::StartFirmwareTool() {
-    m_workers.updates->StartFirmwareTool();
+// The update checks, the downloads and the firmware tool belong to the
+// update work, under the task codes that start them.
+void MainHosts::RunUpdateTask(int code) {
+    UpdateWorkers& updates = *m_workers.updates;
+    switch (code) {
+    case kTaskSoftwareVersion:
+        updates.CheckSoftwareVersion();
+        break;
+    case kTaskFirmwareVersion:
+        updates.CheckFirmwareVersion();
+        break;
+    case kTaskSoftwareUpdate:
+        updates.DownloadSoftwareUpdate();
+        break;
+    case kTaskFirmwareDownload:
+        updates.DownloadFirmwareUpdate();
+        break;
+    case kTaskFirmwareTool:
+        updates.StartFirmwareTool();
+        break;
+    default:
+        break;
+    }
 }
 
 void MainHosts::PlayMacro(int macro_id) {

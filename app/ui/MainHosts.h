@@ -46,19 +46,11 @@ public:
     // TaskRunnerHost (task runner thread).
     void EnableMainWindow(bool enable) override;
     void CloseBusyDialog() override;
-    bool IsMainWindowVisible() const override;
-    void RefreshMacroList() override;
-    void RefreshKeyPages() override;
-    void RefreshLightPage() override;
-    bool IsLightPageCurrent() const override;
-    unsigned GetLightModeFlags() const override;
+    void RefreshPages(unsigned page_flags) override;
+    LiveColourState GetLiveColourState() const override;
     void UpdateLiveKeyColours(bool screen) override;
     void StartMusicVisualizer() override;
-    void CheckSoftwareVersion() override;
-    void CheckFirmwareVersion() override;
-    void DownloadSoftwareUpdate() override;
-    void DownloadFirmwareUpdate() override;
-    void StartFirmwareTool() override;
+    void RunUpdateTask(int code) override;
     void PlayMacro(int macro_id) override;
 
     // DeviceChangeSink (monitor thread).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 
 #include "app/device/tests/ConnectionRig.h"
@@ -23,15 +24,15 @@ class RecordingRunnerHost final : public TaskRunnerHost {
 public:
     void EnableMainWindow(bool enable) override { Add(enable ? "enable" : "disable"); }
     void CloseBusyDialog() override { Add("close busy dialog"); }
-    bool IsMainWindowVisible() const override {
-        ++visibility_asks;
-        return visible;
+    void RefreshPages(unsigned page_flags) override {
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "0x%02X", page_flags);
+        Add(std::string("refresh pages ") + flags);
     }
-    void RefreshMacroList() override { Add("refresh macros"); }
-    void RefreshKeyPages() override { Add("refresh keys"); }
-    void RefreshLightPage() override { Add("refresh light"); }
-    bool IsLightPageCurrent() const override { return light_page; }
-    unsigned GetLightModeFlags() const override { return light_flags; }
+    LiveColourState GetLiveColourState() const override {
+        ++visibility_asks;
+        return {visible, light_page, light_flags};
+    }
     void UpdateLiveKeyColours(bool screen) override {
         Add(screen ? "live screen" : "live music");
         if (view != nullptr) {
@@ -41,20 +42,23 @@ public:
         }
     }
     void StartMusicVisualizer() override { Add("visualizer"); }
-    void CheckSoftwareVersion() override {
-        Add("software version");
-        if (software_check_ms > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(software_check_ms));
-        }
-        if (software_checked) {
-            software_checked->set_value();
-            software_checked.reset();
+    void RunUpdateTask(int code) override {
+        switch (code) {
+        case kTaskSoftwareVersion:
+            CheckSoftwareVersion();
+            return;
+        case kTaskFirmwareVersion:
+            return Add("firmware version");
+        case kTaskSoftwareUpdate:
+            return Add("software update");
+        case kTaskFirmwareDownload:
+            return Add("firmware download");
+        case kTaskFirmwareTool:
+            return Add("firmware tool");
+        default:
+            return Add("update task " + std::to_string(code));
         }
     }
-    void CheckFirmwareVersion() override { Add("firmware version"); }
-    void DownloadSoftwareUpdate() override { Add("software update"); }
-    void DownloadFirmwareUpdate() override { Add("firmware download"); }
-    void StartFirmwareTool() override { Add("firmware tool"); }
     void PlayMacro(int macro_id) override { Add("play " + std::to_string(macro_id)); }
 
     std::vector<std::string> Calls() const {
@@ -77,6 +81,16 @@ public:
     std::optional<std::promise<void>> software_checked;
 
 private:
+    void CheckSoftwareVersion() {
+        Add("software version");
+        if (software_check_ms > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(software_check_ms));
+        }
+        if (software_checked) {
+            software_checked->set_value();
+            software_checked.reset();
+        }
+    }
     void Add(std::string call) {
         std::lock_guard lock(m_lock);
         m_calls.push_back(std::move(call));
@@ -153,7 +167,7 @@ TEST(TaskRunner, DeviceTasksWithoutKeyboardAreDroppedSilently) {
     rig.Drain();
     EXPECT_TRUE(rig.keyboard->Transfers().empty());
     EXPECT_EQ(rig.runner_host.Count("disable"), 0);
-    EXPECT_EQ(rig.runner_host.Count("refresh light"), 0);
+    EXPECT_EQ(rig.runner_host.Count("refresh pages 0x47"), 0);
     // Passes that end at the gate or with no device open play nothing.
     rig.runner.RunPass();
     EXPECT_EQ(rig.runner_host.Count("play 4"), 0);
@@ -173,11 +187,10 @@ TEST(TaskRunner, StartUpTasksRunInOrderAndTheFirstConnectionOnce) {
     EXPECT_EQ(rig.runner.GetPendingTasks(),
               (std::vector<int>{kTaskFirmwareVersion, kTaskRefreshPages}));
     rig.Drain();
-    EXPECT_EQ(
-        rig.runner_host.Calls(),
-        (std::vector<std::string>{"software version", "visualizer", "disable", "enable", "disable",
-                                  "firmware version", "enable", "disable", "refresh macros",
-                                  "refresh keys", "refresh light", "enable"}));
+    EXPECT_EQ(rig.runner_host.Calls(),
+              (std::vector<std::string>{"software version", "visualizer", "disable", "enable",
+                                        "disable", "firmware version", "enable", "disable",
+                                        "refresh pages 0x47", "enable"}));
 
     rig.runner.PostTask(kTaskFirstConnection);
     rig.runner.RunPass();
@@ -220,9 +233,10 @@ TEST(TaskRunner, PageRefreshFollowsThePageFlags) {
     rig.definition.page_flags = KeyboardDef::kPageKeys;
     rig.runner.PostTask(kTaskRefreshPages);
     rig.runner.RunPass();
-    EXPECT_EQ(rig.runner_host.Count("refresh keys"), 2);
-    EXPECT_EQ(rig.runner_host.Count("refresh macros"), 1);
-    EXPECT_EQ(rig.runner_host.Count("refresh light"), 1);
+    // The connection's refresh with the family's pages, then this one with
+    // the key page alone.
+    EXPECT_EQ(rig.runner_host.Count("refresh pages 0x47"), 1);
+    EXPECT_EQ(rig.runner_host.Count("refresh pages 0x01"), 1);
 }
 
 TEST(TaskRunner, LiveColoursBetweenTasks) {
