@@ -1,0 +1,60 @@
+// The keyboard definition's start-up load as the window shows it: what
+// config.xml and the Q400 layout say, read once more here, must end up on
+// the labels, the device list, the HID match rules, the light sliders and
+// both keyboard views.
+#include "app/device/HidDeviceManager.h"
+#include "app/device/KeyboardDef.h"
+#include "app/ui/tests/MainWindowRig.h"
+#include "toolkit/controls/MSlider.h"
+#include "toolkit/core/Manager.h"
+#include "toolkit/device/CDeviceCtrl.h"
+#include "toolkit/device/KeyboardCtrl.h"
+
+#include <algorithm>
+
+namespace Quillon::Testing {
+namespace {
+
+TEST_F(MainWindowTest, StartUpShowsTheLoadedDefinition) {
+    const std::filesystem::path folder(VellumUI::Manager::GetProgramFolder());
+    KeyboardDef def;
+    const DeviceConfig config = def.LoadDeviceConfig(folder);
+    const KeyboardLayout layout =
+        def.LoadKeyboardLayout(folder, KeyboardDef::kStartupDeviceType, 1);
+    ASSERT_TRUE(config.software_version.has_value());
+    ASSERT_TRUE(config.copyright_info.has_value());
+    ASSERT_TRUE(layout.light_limits.has_value());
+    ASSERT_FALSE(layout.keys.empty());
+
+    EXPECT_EQ(TitleOf(Control(58)), L"Ver: " + *config.software_version);
+    EXPECT_EQ(TitleOf(Control(57)), *config.copyright_info);
+
+    auto* list = dynamic_cast<VellumUI::CDeviceCtrl*>(Control(56));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetDevices().size(), config.keyboards.size());
+    EXPECT_EQ(list->GetDevices()[0].name, config.keyboards[0].record.name);
+    // Every mode is a match rule of the process-wide manager.
+    const std::vector<HidMatchRule> rules = HidDeviceManager::Instance().GetRules();
+    for (const DeviceRecord& mode : config.keyboards[0].modes) {
+        EXPECT_TRUE(std::any_of(rules.begin(), rules.end(), [&](const HidMatchRule& r) {
+            return r.vid == mode.vid && r.pid == mode.pid && r.mode == mode.mode;
+        })) << mode.pid;
+    }
+
+    for (auto [id, maximum] : {std::pair{75u, layout.light_limits->brightness_max},
+                               std::pair{77u, layout.light_limits->speed_max}}) {
+        auto* slider = dynamic_cast<VellumUI::MSlider*>(Control(id));
+        ASSERT_NE(slider, nullptr) << id;
+        EXPECT_EQ(slider->GetMaxProgress(), maximum) << id;
+    }
+    // The key page's and the light page's views hold every key of the layout.
+    for (unsigned id : {67u, 72u}) {
+        auto* view = dynamic_cast<VellumUI::KeyboardCtrl*>(Control(id));
+        ASSERT_NE(view, nullptr) << id;
+        EXPECT_EQ(view->GetKeyItems().size(), layout.keys.size()) << id;
+    }
+    EXPECT_EQ(dlg->GetState().keyboardName, layout.keyboard_name);
+}
+
+} // namespace
+} // namespace Quillon::Testing
