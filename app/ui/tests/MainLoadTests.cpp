@@ -1,13 +1,17 @@
-// The keyboard definition's start-up load as the window shows it: what
-// config.xml and the Q400 layout say, read once more here, must end up on
-// the labels, the device list, the HID match rules, the light sliders and
-// both keyboard views.
+// The device layer's values as the window applies them: what config.xml and
+// the Q400 layout say, read once more here, must end up on the labels, the
+// device list, the HID match rules, the light sliders and both keyboard
+// views; the page reload after a connection reloads the pages its flags name.
+#include "app/base/AppPaths.h"
 #include "app/device/HidDeviceManager.h"
 #include "app/device/KeyboardDef.h"
+#include "app/storage/KeyboardDB.h"
+#include "app/ui/MainWorkers.h"
 #include "app/ui/tests/MainWindowRig.h"
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/CDeviceCtrl.h"
+#include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
 #include <algorithm>
@@ -54,6 +58,34 @@ TEST_F(MainWindowTest, StartUpShowsTheLoadedDefinition) {
         EXPECT_EQ(view->GetKeyItems().size(), layout.keys.size()) << id;
     }
     EXPECT_EQ(dlg->GetState().keyboardName, layout.keyboard_name);
+}
+
+class PageReloadTest : public MainWindowTest {
+protected:
+    bool StartsUnplugged() const override { return false; }
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(GetDataFolder()) / "db");
+        StartWindow("unplugged");
+        ASSERT_TRUE(KeyboardDB::Instance().IsOpened());
+    }
+    int ShownMacros() { return dynamic_cast<VellumUI::DListBox&>(*Control(207)).GetItemCount(); }
+};
+
+TEST_F(PageReloadTest, OnlyThePagesTheFlagsNameAreReloaded) {
+    ASSERT_EQ(ShownMacros(), 0);
+    // A macro the database gained behind the window's back shows once the
+    // macro page is reloaded, and only then.
+    KeyboardDB::Instance().AddMacro(L"behind");
+    MainHosts& hosts = dlg->GetState().workers->hosts;
+    hosts.RefreshPages(KeyboardDef::kPageKeys | KeyboardDef::kPageLight);
+    // Posts run in order: once this one ran, the reload has.
+    bool reloaded = false;
+    dlg->PostToUi([&] { reloaded = true; });
+    ASSERT_TRUE(PumpUntil([&] { return reloaded; }));
+    EXPECT_EQ(ShownMacros(), 0);
+    hosts.RefreshPages(KeyboardDef::kPageMacro);
+    EXPECT_TRUE(PumpUntil([&] { return ShownMacros() == 1; }));
 }
 
 } // namespace
