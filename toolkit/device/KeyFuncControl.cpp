@@ -62,6 +62,7 @@ void KeyFuncControl::SetItemDesc(int value, const std::wstring& text) {
     for (auto& item : m_items) {
         if (item->value == value) {
             item->caption = text;
+            item->fittedFrom = 0;
             return;
         }
     }
@@ -192,13 +193,47 @@ bool KeyFuncControl::OnControlLButtonDown(WPARAM, Point p) {
     return false;
 }
 
+void KeyFuncControl::FitCaption(KeyFuncItem& item, Size room) const {
+    // Room kept between a caption and the key's edges, and the smallest size
+    // a caption shrinks to (below it the text is no longer readable).
+    constexpr int kCaptionMargin = 2;
+    constexpr int kMinCaptionPixels = 7;
+    if (item.fittedFrom == m_fontPixels) {
+        return;
+    }
+    const int width = room.cx - 2 * kCaptionMargin;
+    const auto fits = [&](int pixels, bool twoLines) {
+        const unsigned format = DT_NOPREFIX | (twoLines ? DT_WORDBREAK : DT_SINGLELINE);
+        const Size bounds =
+            MRender::GetTextBounds(MFont{L"", pixels, 0}, format, item.caption, width);
+        return bounds.cx <= width && bounds.cy <= room.cy;
+    };
+    item.fittedFrom = m_fontPixels;
+    item.fittedOnTwoLines = false;
+    for (int pixels = m_fontPixels; pixels >= kMinCaptionPixels; --pixels) {
+        if (fits(pixels, false)) {
+            item.fittedPixels = pixels;
+            return;
+        }
+    }
+    if (item.caption.find(L' ') != std::wstring::npos) {
+        for (int pixels = m_fontPixels; pixels >= kMinCaptionPixels; --pixels) {
+            if (fits(pixels, true)) {
+                item.fittedPixels = pixels;
+                item.fittedOnTwoLines = true;
+                return;
+            }
+        }
+    }
+    item.fittedPixels = kMinCaptionPixels; // clipped at the key's edges
+}
+
 void KeyFuncControl::DrawControl(cairo_t* dc, const Rect&) {
     if (!GetUpdate()) {
         if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
             std::lock_guard guard(m_itemsLock);
-            const MFont font{L"", m_fontPixels, 0};
             for (size_t i = 0; i < m_items.size(); ++i) {
-                const KeyFuncItem& item = *m_items[i];
+                KeyFuncItem& item = *m_items[i];
                 const int index = static_cast<int>(i);
                 const int cell = (index == m_checked || index == m_pressed) ? kCellDown
                                  : index == m_hover                         ? kCellHover
@@ -223,8 +258,11 @@ void KeyFuncControl::DrawControl(cairo_t* dc, const Rect&) {
                                            cairo_image_surface_get_height(item.icon.get()));
                     }
                 } else {
+                    FitCaption(item, {r.Width(), r.Height()});
+                    const MFont font{L"", item.fittedPixels, 0};
+                    const unsigned lines = item.fittedOnTwoLines ? DT_WORDBREAK : DT_SINGLELINE;
                     MRender::DrawTextW(cr, r, item.caption, m_textColour, font,
-                                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                                       DT_CENTER | DT_VCENTER | lines | DT_NOPREFIX);
                 }
             }
         }

@@ -27,6 +27,11 @@ struct KeyFuncItem {
     std::wstring iconFile; // empty for keys
     ImagePtr icon;
     Rect rect; // relative to the control's top-left corner
+    // The caption's font size once fitted into the key, and the size it was
+    // fitted from (0: not yet fitted).
+    int fittedPixels = 0;
+    int fittedFrom = 0;
+    bool fittedOnTwoLines = false;
 
     // Function buttons carry values above the keyboard's usage ids.
     bool IsFunction() const { return value > kLastKeyValue; }
@@ -70,6 +75,10 @@ public:
 
 private:
     Rect HitRect(const KeyFuncItem& item) const;
+    // Fits the item's caption into its key (size `room`): the control's own
+    // font size, or smaller when the caption would not fit between the key's
+    // edges, or on two lines when even the smallest size is too wide.
+    void FitCaption(KeyFuncItem& item, Size room) const;
 
     mutable std::recursive_mutex m_itemsLock;
     std::vector<std::unique_ptr<KeyFuncItem>> m_items;

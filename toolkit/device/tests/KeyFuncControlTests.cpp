@@ -135,6 +135,44 @@ TEST_F(PickerTest, PressReportsTheItemAndTheMarkFollowsTheProgram) {
     EXPECT_NE(Pixel({marked.left + 3, marked.top + 3}), Pixel({plain.left + 3, plain.top + 3}));
 }
 
+// Long captions ("Scroll Lock", "NumLock") shrink, or take two lines, so
+// that no caption runs over its key's edges; short ones keep their size.
+TEST_F(PickerTest, EveryCaptionStaysInsideItsKey) {
+    picker->SetFontWidth(13);
+    for (int value : {20, 71, 83, 42}) { // Q, Scroll Lock, NumLock, Backspace
+        SCOPED_TRACE(value);
+        const int index = IndexOf(value);
+        ASSERT_GE(index, 0);
+        const Rect r = picker->GetItemWindowRect(index);
+        auto grab = [&] {
+            Frame();
+            std::vector<std::uint32_t> pixels;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    pixels.push_back(Pixel({x, y}));
+            return pixels;
+        };
+        picker->UpdateControl(true);
+        const std::vector<std::uint32_t> with = grab();
+        picker->SetItemDesc(value, L"");
+        picker->UpdateControl(true);
+        const std::vector<std::uint32_t> without = grab();
+        picker->SetItemDesc(value, items[index].caption);
+        // The columns the caption's pixels reach.
+        int first = r.Width(), last = -1;
+        for (size_t i = 0; i < with.size(); ++i) {
+            if (with[i] != without[i]) {
+                const int column = static_cast<int>(i) % r.Width();
+                first = std::min(first, column);
+                last = std::max(last, column);
+            }
+        }
+        ASSERT_GE(last, 0) << "caption not drawn";
+        EXPECT_GE(first, 1);
+        EXPECT_LE(last, r.Width() - 2);
+    }
+}
+
 TEST_F(PickerTest, FunctionButtonsTakeTheLanguageTextsAndOnlyThenATooltip) {
     const int volumeUp = IndexOf(234);
     headless->MouseMove(hwnd, Centre(volumeUp).x, Centre(volumeUp).y);
