@@ -99,7 +99,7 @@ struct KeyboardLayout {
     std::vector<Tab> tabs; // by the menu element, in tab order
     std::optional<bool> firmware_update_visible;
     std::optional<LightLimits> light_limits;
-    // The views the load cleared, in view order; empty when the file did not
+    // The views of enabled pages, in view order; empty when the file did not
     // load. Each is cleared, then shows `picture` (when the file has one) and
     // `keys`, all without an icon.
     std::vector<KeyboardView> views;

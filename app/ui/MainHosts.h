@@ -35,7 +35,8 @@ public:
     // thread in one post.
     void ShowConnectionState(const ConnectionState& state) override;
 
-    // ProtocolHost (task runner, window and capture threads).
+    // ProtocolHost: the page state on the window thread; the light view
+    // from the task runner, the window and the capture threads.
     PageState CapturePageState() const override;
     bool IsMusicLevelShown() const override;
     std::vector<KeyColour> GetLightViewColours() const override;
