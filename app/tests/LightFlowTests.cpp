@@ -49,6 +49,26 @@ std::vector<Transfer> Transfers(const std::string& log, std::size_t from = 0) {
     return transfers;
 }
 
+// CPU time the process has used, user and system, in clock ticks.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields 14 and 15, counted after the command name's closing bracket.
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    std::string skip;
+    for (int field = 3; field < 14; ++field)
+        fields >> skip;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+// Share of one core the process used in `ticks` clock ticks over `wall`.
+double CorePercent(long ticks, std::chrono::milliseconds wall) {
+    return 100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
+           (static_cast<double>(wall.count()) / 1000.0);
+}
+
 class LightFlowTest : public GuiFlowTest {
 protected:
     // Chooses the keyboard, opens the light page and chooses the effect in
@@ -88,8 +108,9 @@ TEST_F(LightFlowTest, PlayedMusicMovesTheLevelReportsAndSilenceBringsThemDown) {
     }
     env.Set("PULSE_SERVER", pulse.Server());
     constexpr int kMusicRow = 7;
+    const pid_t pid = Start();
     ASSERT_NO_FATAL_FAILURE(
-        ChooseEffect(Start(), kMusicRow, [&] { return !MusicLevels(LogText()).empty(); }));
+        ChooseEffect(pid, kMusicRow, [&] { return !MusicLevels(LogText()).empty(); }));
     Whole("music-effect");
     EXPECT_TRUE(WaitFor([&] { return MusicLevels(LogText()).size() >= 10; }));
     const std::vector<int> quiet = MusicLevels(LogText());
@@ -104,6 +125,15 @@ TEST_F(LightFlowTest, PlayedMusicMovesTheLevelReportsAndSilenceBringsThemDown) {
     };
     EXPECT_TRUE(WaitFor(loud));
     Whole("music-playing");
+    // The keyboard animates the level itself; the window has nothing to
+    // draw for it. (Under the sanitizers the view drawn anew for every
+    // block, 30 times a second, took some 15 % of a core; unchanged, some
+    // 2 %.)
+    const long before = CpuTicks(pid);
+    constexpr auto kWatch = 4000ms;
+    std::this_thread::sleep_for(kWatch);
+    const double percent = CorePercent(CpuTicks(pid) - before, kWatch);
+    EXPECT_LT(percent, 8.0) << "of a core while the tone plays";
     const std::vector<int> playing = MusicLevels(LogText(), mark);
     QuillonTesting::PrivatePulseServer::StopTone(tone);
     ASSERT_FALSE(playing.empty());
@@ -181,20 +211,6 @@ protected:
             }));
     }
 
-    // CPU time the process has used, user and system, in clock ticks.
-    static long CpuTicks(pid_t pid) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // Fields 14 and 15, counted after the command name's closing bracket.
-        std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
-        std::string skip;
-        for (int field = 3; field < 14; ++field)
-            fields >> skip;
-        long user = 0, system = 0;
-        fields >> user >> system;
-        return user + system;
-    }
-
     QuillonTesting::TempDir programFolder;
 };
 
@@ -219,17 +235,15 @@ TEST_F(LightFlowScreenTest, ScreenEffectOnTheQ400IsShownAndSendsNothing) {
                                                0xFFFF00, 0xFF00FF});
     ASSERT_TRUE(screen.IsShown());
     const long start = CpuTicks(pid);
-    constexpr auto kWatch = 3s;
+    constexpr auto kWatch = 3000ms;
     for (auto end = std::chrono::steady_clock::now() + kWatch;
          std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(500ms);
         screen.Paint({0x00FFFF, 0x808080, 0x102030, 0xFF8000, 0x000000, 0x40C0FF});
     }
-    const long used = CpuTicks(pid) - start;
     // Sampling a 1920 x 1080 screen back to back would take a good part of
-    // a core; an idle window a few ticks.
-    const long ticks = sysconf(_SC_CLK_TCK) * std::chrono::seconds(kWatch).count();
-    EXPECT_LT(used, ticks / 10) << used << " ticks in " << ticks;
+    // a core.
+    EXPECT_LT(CorePercent(CpuTicks(pid) - start, kWatch), 8.0) << "of a core";
     EXPECT_EQ(LightReports(mark), 0u) << "a screen effect is written nowhere";
     EXPECT_TRUE(MusicLevels(LogText(), mark).empty());
 }

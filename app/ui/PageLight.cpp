@@ -16,6 +16,7 @@
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyboardCtrl.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -510,10 +511,20 @@ void LightPage::SetViewColours(const std::vector<KeyColour>& colours) {
     view->SetKeyColors(keys);
 }
 
+// The level path asks for this with every block it captures (30 times a
+// second); a view that already shows the colour is not drawn again.
 void LightPage::SetViewAllKeys(std::uint32_t colour) {
-    if (auto* view = ControlAs<KeyboardCtrl>(kLightViewId)) {
-        view->ResetAllItemsColor(colour);
+    auto* view = ControlAs<KeyboardCtrl>(kLightViewId);
+    if (!view) {
+        return;
     }
+    const std::vector<KeyColorValue> keys = view->GetKeyColors();
+    if (!keys.empty() && std::all_of(keys.begin(), keys.end(), [colour](const KeyColorValue& key) {
+            return key.colour == colour;
+        })) {
+        return;
+    }
+    view->ResetAllItemsColor(colour);
 }
 
 // Task runner thread: the keys take the screen grid's or the music

@@ -303,21 +303,24 @@ TEST_F(LightPageTest, MusicLevelReportsFlowOnlyWhileTheMusicEffectIsShown) {
     EXPECT_FALSE(Light().visualizer.IsDisplayOn()) << "the Q400 animates the level itself";
     Light().OnMusicLevelBlock(block);
     EXPECT_TRUE(WaitFor([&] { return reports() == 1; }));
+    EXPECT_EQ(View().GetKeyColor(0x29), 0xFFFF00u);
+    std::size_t sent = 1;
 
     // Another tab: the effect stays chosen, the keyboard hears nothing.
     dlg->GetState().pages.Get<CaptionBar>().SwitchTab(kKeyTab);
     Light().OnMusicLevelBlock(block);
     dlg->GetState().pages.Get<CaptionBar>().SwitchTab(kLightTab);
     Light().OnMusicLevelBlock(block);
-    EXPECT_TRUE(WaitFor([&] { return reports() == 2; }));
+    ++sent;
+    EXPECT_TRUE(WaitFor([&] { return reports() == sent; }));
     Transfers();
-    EXPECT_EQ(reports(), 2u);
+    EXPECT_EQ(reports(), sent);
 
     ChooseEffect(kBreathing);
     EXPECT_FALSE(Control(143)->IsVisible());
     Light().OnMusicLevelBlock(block);
     Transfers();
-    EXPECT_EQ(reports(), 2u);
+    EXPECT_EQ(reports(), sent);
 }
 
 // The screen effect is shown, not written: sampling is on while it is the
