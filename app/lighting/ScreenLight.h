@@ -63,6 +63,11 @@ public:
     // On while the shown effect has the screen bit. Turning it off stops
     // sampling after the sample in progress.
     void SetSampling(bool on);
+    // Asked before each sample: while it answers false (the light page is
+    // not shown, the window is hidden) the worker idles as if sampling were
+    // off, looking again once a second or at the next SetSampling. Called
+    // on the worker thread.
+    void SetViewerCheck(std::function<bool()> is_seen);
     bool IsSampling() const { return m_sampling; }
 
     // The grid cell of matrix column `column`, row `row` as 0x00BBGGRR; 0
@@ -94,7 +99,9 @@ private:
     std::atomic<bool> m_running{false};
     std::mutex m_lock;
     std::condition_variable m_wake;
-    bool m_stop = false; // under m_lock
+    bool m_stop = false;            // under m_lock
+    unsigned m_changes = 0;         // under m_lock: SetSampling calls
+    std::function<bool()> m_isSeen; // under m_lock
     std::thread m_thread;
 };
 

@@ -73,16 +73,32 @@ void Visualizer::SetDisplay(bool on) {
     {
         std::lock_guard lock(m_lock);
         m_display = on;
+        ++m_changes;
     }
     m_wake.notify_all();
+}
+
+void Visualizer::SetViewerCheck(std::function<bool()> is_seen) {
+    std::lock_guard lock(m_lock);
+    m_isSeen = std::move(is_seen);
 }
 
 void Visualizer::Run() {
     std::unique_lock lock(m_lock);
     while (!m_stop) {
-        if (!m_display) {
+        // Idle while the display is off or nobody sees the keys it feeds;
+        // a display change wakes the thread at once.
+        const std::function<bool()> is_seen = m_isSeen;
+        bool wanted = m_display;
+        if (wanted && is_seen) {
+            lock.unlock();
+            wanted = is_seen();
+            lock.lock();
+        }
+        if (!wanted) {
+            const unsigned seen = m_changes;
             m_wake.wait_for(lock, std::chrono::milliseconds(kIdleMs),
-                            [this] { return m_stop || m_display.load(); });
+                            [this, seen] { return m_stop || m_changes != seen; });
             continue;
         }
         lock.unlock();

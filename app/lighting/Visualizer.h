@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app/lighting/AudioCapture.h"
-#include "app/lighting/MusicPicture.h"
 #include "app/lighting/MusicBands.h"
+#include "app/lighting/MusicPicture.h"
 
 namespace Quillon {
 
@@ -48,6 +48,11 @@ public:
     // A new capture stream before the next frame (after a layer load).
     void StartCapture();
     void SetDisplay(bool on);
+    // Asked before each frame: while it answers false (the light page is not
+    // shown, the window is hidden) the render thread idles as if the display
+    // were off, looking again every idle period or at the next SetDisplay.
+    // Called on the render thread.
+    void SetViewerCheck(std::function<bool()> is_seen);
     bool IsDisplayOn() const { return m_display; }
     bool IsRunning() const { return m_running; }
 
@@ -93,7 +98,9 @@ private:
     bool m_started = false; // window thread
     std::mutex m_lock;
     std::condition_variable m_wake;
-    bool m_stop = false; // under m_lock
+    bool m_stop = false;            // under m_lock
+    unsigned m_changes = 0;         // under m_lock: SetDisplay calls
+    std::function<bool()> m_isSeen; // under m_lock
     std::thread m_thread;
 };
 

@@ -15,7 +15,16 @@ LightWorkers::LightWorkers(KeyboardDlg& dlg, MainWorkers& workers,
       level(audio, [this](std::span<const std::int16_t> block) { OnMusicLevelBlock(block); }),
       visualizer(audio), screen([] { return CreateX11ScreenSource(); }),
       layers(KeyboardDB::Instance(), workers.definition, visualizer, screen), m_dlg(dlg),
-      m_workers(workers) {}
+      m_workers(workers) {
+    // The music picture and the screen grid only feed the keys of the light
+    // page while it is shown: meanwhile neither is computed.
+    auto is_seen = [this] {
+        const LiveColourState state = m_workers.hosts.GetLiveColourState();
+        return state.light_page_shown && state.window_visible;
+    };
+    visualizer.SetViewerCheck(is_seen);
+    screen.SetViewerCheck(is_seen);
+}
 
 LightWorkers::~LightWorkers() {
     Stop();

@@ -143,6 +143,32 @@ TEST(ScreenLight, WorkerSamplesOnlyWhileAScreenEffectIsShown) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 100ms);
 }
 
+// The grid feeds keys only while the light page is shown in a visible
+// window: otherwise the worker does not sample, whatever the effect.
+TEST(ScreenLight, SamplesOnlyWhileItsKeysAreSeen) {
+    SyntheticScreen screen(64, 64);
+    auto owned =
+        std::make_shared<std::unique_ptr<ScreenSource>>(std::make_unique<CountingSource>(screen));
+    auto* counting = static_cast<CountingSource*>(owned->get());
+    ScreenLight light([owned] { return std::move(*owned); });
+    std::atomic<bool> seen{false};
+    std::atomic<int> asked{0};
+    light.SetViewerCheck([&] {
+        ++asked;
+        return seen.load();
+    });
+    light.Start(18, 6);
+    light.SetSampling(true);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(counting->grabs, 0) << "unseen: no sampling";
+    EXPECT_LE(asked, 2) << "asked once a second, not in a loop";
+    seen = true;
+    light.SetSampling(true); // the page shows the effect again
+    std::this_thread::sleep_for(100ms);
+    EXPECT_GE(counting->grabs, 2);
+    light.Stop();
+}
+
 // A Wayland session without XWayland: no DISPLAY. The worker says once that
 // it cannot capture, keeps the grid's colours and only looks again once a
 // second.

@@ -3,6 +3,8 @@
 // start and stop.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -154,6 +156,29 @@ TEST(Visualizer, RenderThreadRunsOnlyWithTheDisplayOnAndStopsPromptly) {
                                              [](std::uint32_t pixel) { return pixel != 0; }));
     });
     EXPECT_GT(lit, 0) << "the tone lights part of the rainbow foreground";
+}
+
+// While nobody sees the keys (another page, a hidden window) the render
+// thread draws nothing even with the display on; it picks up again once the
+// keys are seen.
+TEST(Visualizer, RendersOnlyWhileTheKeysAreSeen) {
+    Visualizer visualizer(nullptr);
+    std::atomic<bool> seen{false};
+    std::atomic<int> asked{0};
+    visualizer.SetViewerCheck([&] {
+        ++asked;
+        return seen.load();
+    });
+    visualizer.StartVisualizer();
+    visualizer.SetDisplay(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(visualizer.GetHue(), 0.0) << "unseen: no frames";
+    EXPECT_LE(asked, 3) << "asked once an idle period, not in a loop";
+    seen = true;
+    visualizer.SetDisplay(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GE(visualizer.GetHue(), 5.0);
+    visualizer.Stop();
 }
 
 } // namespace
