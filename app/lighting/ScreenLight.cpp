@@ -150,34 +150,23 @@ void ScreenLight::Stop() {
 void ScreenLight::SetSampling(bool on) {
     {
         std::lock_guard lock(m_lock);
-        m_sampling = on;
-        ++m_changes;
+        m_sampling.Set(on);
     }
     m_wake.notify_all();
 }
 
 void ScreenLight::SetViewerCheck(std::function<bool()> is_seen) {
     std::lock_guard lock(m_lock);
-    m_isSeen = std::move(is_seen);
+    m_sampling.SetViewerCheck(std::move(is_seen));
 }
 
 void ScreenLight::Run() {
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(m_lock);
     while (!m_stop) {
-        // Idle while no screen effect is shown or nobody sees its keys;
-        // a change of the effect wakes the worker at once.
-        const std::function<bool()> is_seen = m_isSeen;
-        bool wanted = m_sampling;
-        if (wanted && is_seen) {
-            lock.unlock();
-            wanted = is_seen();
-            lock.lock();
-        }
-        if (!wanted) {
-            const unsigned seen = m_changes;
-            m_wake.wait_for(lock, std::chrono::milliseconds(kIdleMs),
-                            [this, seen] { return m_stop || m_changes != seen; });
+        // Idle while no screen effect is shown or nobody sees its keys.
+        if (!m_sampling.WaitUntilWanted(lock, m_wake, std::chrono::milliseconds(kIdleMs),
+                                        [this] { return m_stop; })) {
             continue;
         }
         lock.unlock();

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app/lighting/ScreenSource.h"
+#include "app/lighting/WorkSwitch.h"
 
 namespace Quillon {
 
@@ -68,7 +69,7 @@ public:
     // off, looking again once a second or at the next SetSampling. Called
     // on the worker thread.
     void SetViewerCheck(std::function<bool()> is_seen);
-    bool IsSampling() const { return m_sampling; }
+    bool IsSampling() const { return m_sampling.IsOn(); }
 
     // The grid cell of matrix column `column`, row `row` as 0x00BBGGRR; 0
     // outside the grid.
@@ -95,13 +96,11 @@ private:
     std::array<std::atomic<std::uint32_t>, kGridColumns * kGridRows> m_grid{};
     std::atomic<int> m_columns{0};
     std::atomic<int> m_rows{0};
-    std::atomic<bool> m_sampling{false};
     std::atomic<bool> m_running{false};
     std::mutex m_lock;
     std::condition_variable m_wake;
-    bool m_stop = false;            // under m_lock
-    unsigned m_changes = 0;         // under m_lock: SetSampling calls
-    std::function<bool()> m_isSeen; // under m_lock
+    bool m_stop = false;   // under m_lock
+    WorkSwitch m_sampling; // under m_lock
     std::thread m_thread;
 };
 

@@ -48,7 +48,10 @@ void Visualizer::StartVisualizer() {
     background_type = LayerKind::kBlack;
     background_brightness = 100;
     m_reopen = true;
-    m_display = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_display.Set(false);
+    }
     m_running = true;
     m_thread = std::thread(&Visualizer::Run, this);
 }
@@ -72,33 +75,22 @@ void Visualizer::StartCapture() {
 void Visualizer::SetDisplay(bool on) {
     {
         std::lock_guard lock(m_lock);
-        m_display = on;
-        ++m_changes;
+        m_display.Set(on);
     }
     m_wake.notify_all();
 }
 
 void Visualizer::SetViewerCheck(std::function<bool()> is_seen) {
     std::lock_guard lock(m_lock);
-    m_isSeen = std::move(is_seen);
+    m_display.SetViewerCheck(std::move(is_seen));
 }
 
 void Visualizer::Run() {
     std::unique_lock lock(m_lock);
     while (!m_stop) {
-        // Idle while the display is off or nobody sees the keys it feeds;
-        // a display change wakes the thread at once.
-        const std::function<bool()> is_seen = m_isSeen;
-        bool wanted = m_display;
-        if (wanted && is_seen) {
-            lock.unlock();
-            wanted = is_seen();
-            lock.lock();
-        }
-        if (!wanted) {
-            const unsigned seen = m_changes;
-            m_wake.wait_for(lock, std::chrono::milliseconds(kIdleMs),
-                            [this, seen] { return m_stop || m_changes != seen; });
+        // Idle while the display is off or nobody sees the keys it feeds.
+        if (!m_display.WaitUntilWanted(lock, m_wake, std::chrono::milliseconds(kIdleMs),
+                                       [this] { return m_stop; })) {
             continue;
         }
         lock.unlock();

@@ -25,6 +25,7 @@
 #include "app/lighting/AudioCapture.h"
 #include "app/lighting/MusicBands.h"
 #include "app/lighting/MusicPicture.h"
+#include "app/lighting/WorkSwitch.h"
 
 namespace Quillon {
 
@@ -53,7 +54,7 @@ public:
     // were off, looking again every idle period or at the next SetDisplay.
     // Called on the render thread.
     void SetViewerCheck(std::function<bool()> is_seen);
-    bool IsDisplayOn() const { return m_display; }
+    bool IsDisplayOn() const { return m_display.IsOn(); }
     bool IsRunning() const { return m_running; }
 
     // One frame: capture, spectrum, layers, composition, swap, hue. The
@@ -93,14 +94,12 @@ private:
     std::atomic<bool> m_reopen{false};
     std::atomic<double> m_hue{0.0};
 
-    std::atomic<bool> m_display{false};
     std::atomic<bool> m_running{false};
     bool m_started = false; // window thread
     std::mutex m_lock;
     std::condition_variable m_wake;
-    bool m_stop = false;            // under m_lock
-    unsigned m_changes = 0;         // under m_lock: SetDisplay calls
-    std::function<bool()> m_isSeen; // under m_lock
+    bool m_stop = false;  // under m_lock
+    WorkSwitch m_display; // under m_lock
     std::thread m_thread;
 };
 
