@@ -41,7 +41,8 @@ public:
     static constexpr int kIdleMs = 1000;
     // What the worker prints (once) when the screen cannot be opened.
     static constexpr const char* kUnavailableNotice =
-        "screen capture is unavailable (no X11 display); the screen light keeps its colours";
+        "screen capture is unavailable (it needs an X11 session); the screen light keeps its "
+        "colours";
 
     using SourceFactory = std::function<std::unique_ptr<ScreenSource>()>;
     using Reduced = std::array<std::uint32_t, kReducedWidth * kReducedHeight>;

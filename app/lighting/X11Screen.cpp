@@ -3,17 +3,22 @@
 // and the extension answers (one shared image, reused while the screen size
 // stays), plain XGetImage otherwise; 24- and 32-bit TrueColor screens read
 // directly, other visuals pixel by pixel.
-// Leaves out: Wayland without XWayland (no source: the grid keeps its
-// colours).
+// Leaves out: Wayland sessions (no source: the grid keeps its colours).
+// Their X server, XWayland, sees only the X11 programs' windows, so the
+// root window would not be the screen the user sees.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/lighting/ScreenSource.h"
 
@@ -37,10 +42,69 @@ bool IsLocalDisplay(const char* name) {
     return display.starts_with(":") || display.starts_with("unix:");
 }
 
+bool IsWaylandSession() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return (wayland != nullptr && *wayland != '\0') ||
+           (session != nullptr && std::string_view(session) == "wayland");
+}
+
+// X errors on the screen source's own connections (a refused shared-memory
+// attach, a request the server turns down) are counted here instead of
+// reaching Xlib's default handler, which would end the program when no
+// other handler is installed (GTK's Wayland back end, the headless toolkit).
+// Errors on other connections go on to the handler installed before.
+class ScreenErrors {
+public:
+    static void Watch(Display* display) {
+        std::call_once(s_installed, [] { s_previous = XSetErrorHandler(&OnError); });
+        std::lock_guard lock(s_lock);
+        s_watched.push_back({display, 0});
+    }
+    static void Forget(Display* display) {
+        std::lock_guard lock(s_lock);
+        std::erase_if(s_watched, [display](const Watched& w) { return w.display == display; });
+    }
+    // Errors seen on `display` since the last call.
+    static int Take(Display* display) {
+        std::lock_guard lock(s_lock);
+        for (Watched& watched : s_watched) {
+            if (watched.display == display) {
+                return std::exchange(watched.errors, 0);
+            }
+        }
+        return 0;
+    }
+
+private:
+    struct Watched {
+        Display* display;
+        int errors;
+    };
+    static int OnError(Display* display, XErrorEvent* event) {
+        {
+            std::lock_guard lock(s_lock);
+            for (Watched& watched : s_watched) {
+                if (watched.display == display) {
+                    ++watched.errors;
+                    return 0;
+                }
+            }
+        }
+        return s_previous != nullptr ? s_previous(display, event) : 0;
+    }
+
+    static inline std::once_flag s_installed;
+    static inline XErrorHandler s_previous = nullptr;
+    static inline std::mutex s_lock;
+    static inline std::vector<Watched> s_watched;
+};
+
 class X11ScreenSource final : public ScreenSource {
 public:
     explicit X11ScreenSource(Display* display)
         : m_display(display), m_root(DefaultRootWindow(display)) {
+        ScreenErrors::Watch(display);
         int major = 0;
         int minor = 0;
         Bool pixmaps = False;
@@ -50,6 +114,7 @@ public:
     ~X11ScreenSource() override {
         ReleaseImage();
         XCloseDisplay(m_display);
+        ScreenErrors::Forget(m_display);
     }
     X11ScreenSource(const X11ScreenSource&) = delete;
     X11ScreenSource& operator=(const X11ScreenSource&) = delete;
@@ -117,7 +182,14 @@ private:
             ReleaseImage();
             return false;
         }
+        // The server answers the attach only now: an error means it cannot
+        // reach the segment (another machine, another IPC namespace).
         XSync(m_display, False);
+        if (ScreenErrors::Take(m_display) != 0) {
+            m_shmAttached = false;
+            ReleaseImage();
+            return false;
+        }
         return true;
     }
 
@@ -196,7 +268,7 @@ private:
 } // namespace
 
 std::unique_ptr<ScreenSource> CreateX11ScreenSource() {
-    if (std::getenv("DISPLAY") == nullptr) {
+    if (std::getenv("DISPLAY") == nullptr || IsWaylandSession()) {
         return nullptr;
     }
     Display* display = XOpenDisplay(nullptr);

@@ -127,6 +127,7 @@ protected:
         }
         ASSERT_TRUE(QuillonTesting::EnsurePrivateXServer(kScreen));
         env.Unset("WAYLAND_DISPLAY");
+        env.Set("XDG_SESSION_TYPE", "x11");
         env.Unset("DBUS_SESSION_BUS_ADDRESS");
         env.Unset("VELLUMUI_PLATFORM");
         env.Set("QUILLON_TRAY", "none");

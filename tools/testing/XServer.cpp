@@ -69,7 +69,10 @@ private:
             return false;
         }
         setenv("DISPLAY", (":" + number).c_str(), 1);
+        // The programs under test are in an X11 session now, whatever the
+        // desktop the tests were started from.
         unsetenv("WAYLAND_DISPLAY");
+        setenv("XDG_SESSION_TYPE", "x11", 1);
         return true;
     }
 

@@ -270,5 +270,28 @@ TEST(ScreenLightX11, SourceReadsTheRootWindow) {
     EXPECT_EQ(frame.pixels[window.width - 1] & 0xFFFFFF, kBlueRgb);
 }
 
+// In a Wayland session the X server (XWayland) sees only X11 programs'
+// windows: the source declines rather than feed the keys a black screen.
+TEST(ScreenLightX11, WaylandSessionsHaveNoSource) {
+    SkipWithoutX();
+    struct Case {
+        const char* variable;
+        const char* value;
+        bool source;
+    };
+    const Case cases[] = {{"WAYLAND_DISPLAY", "wayland-0", false},
+                          {"XDG_SESSION_TYPE", "wayland", false},
+                          {"XDG_SESSION_TYPE", "x11", true},
+                          {"WAYLAND_DISPLAY", "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        QuillonTesting::ScopedEnv env;
+        env.Unset("WAYLAND_DISPLAY");
+        env.Unset("XDG_SESSION_TYPE");
+        env.Set(c.variable, c.value);
+        EXPECT_EQ(CreateX11ScreenSource() != nullptr, c.source);
+    }
+}
+
 } // namespace
 } // namespace Quillon
