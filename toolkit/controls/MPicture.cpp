@@ -211,6 +211,17 @@ void MPicture::DrawPicture(cairo_t* cr, const Rect& at) {
 }
 
 void MPicture::DrawControl(cairo_t* dc, const Rect&) {
+    if (m_mode == SHOW_MODE_NORMAL) {
+        // An image at its own size: drawing it again costs what copying a
+        // cache of it would, so it keeps none (the window-sized background
+        // picture would otherwise be held twice).
+        cairo_save(dc);
+        cairo_rectangle(dc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+        cairo_clip(dc);
+        DrawPicture(dc, m_rect);
+        cairo_restore(dc);
+        return;
+    }
     if (!GetUpdate()) {
         if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
             DrawPicture(cr, m_rect);

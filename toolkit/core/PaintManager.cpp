@@ -570,8 +570,17 @@ Rect PaintManager::AddStaleCacheRects(const Rect& update, const Rect& client) co
 }
 
 void PaintManager::PaintBackground(cairo_t* cr, const Rect& client) {
-    // The background only changes with its settings or the window's size:
-    // it is drawn once into its own picture and copied from there.
+    // A colour or an image at its own size is drawn straight away; only the
+    // stretched nine-grid image is drawn once into its own picture and
+    // copied from there (it changes only with its settings or the size).
+    if (!m_backImage || m_backMode != BACK_MODE_NINEGRID) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        DrawBackground(cr, client);
+        return;
+    }
     if (!m_backgroundPicture) {
         m_backgroundPicture = Surface::CreateARGB32(client.Width(), client.Height());
         if (!m_backgroundPicture) {

@@ -262,19 +262,12 @@ void GtkPlatform::PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect
     }
     const int width = cairo_image_surface_get_width(picture);
     const int height = cairo_image_surface_get_height(picture);
-    if (!n->front || cairo_image_surface_get_width(n->front.get()) != width ||
-        cairo_image_surface_get_height(n->front.get()) != height) {
-        n->front.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    }
     const Rect area = layered ? Rect{0, 0, width, height} : rect.Intersect({0, 0, width, height});
+    // The window shows the caller's picture itself rather than a copy (one
+    // window-sized buffer less): pictures are drawn only on this thread,
+    // and GTK draws the window from it later on the same thread.
+    n->front.reset(cairo_surface_reference(picture));
     n->layered = layered;
-    const CairoContextPtr context(cairo_create(n->front.get()));
-    cairo_t* cr = context.get();
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_paint(cr);
     gtk_widget_queue_draw_area(n->fixed, area.left, area.top, area.Width(), area.Height());
 }
 
