@@ -126,72 +126,38 @@ void ScreenLight::SetGridSize(int columns, int rows) {
 
 void ScreenLight::Start(int columns, int rows) {
     SetGridSize(columns, rows);
-    std::lock_guard lock(m_lock);
-    if (m_thread.joinable()) {
-        return;
-    }
-    m_stop = false;
-    m_running = true;
-    m_thread = std::thread(&ScreenLight::Run, this);
+    m_worker.Start([this] { return SampleStep(); }, [this] { m_source.reset(); });
 }
 
 void ScreenLight::Stop() {
-    {
-        std::lock_guard lock(m_lock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
-    m_running = false;
+    m_worker.Stop();
 }
 
 void ScreenLight::SetSampling(bool on) {
-    {
-        std::lock_guard lock(m_lock);
-        m_sampling.Set(on);
-    }
-    m_wake.notify_all();
+    m_worker.SetOn(on);
 }
 
 void ScreenLight::SetViewerCheck(std::function<bool()> is_seen) {
-    std::lock_guard lock(m_lock);
-    m_sampling.SetViewerCheck(std::move(is_seen));
+    m_worker.SetViewerCheck(std::move(is_seen));
 }
 
-void ScreenLight::Run() {
-    using Clock = std::chrono::steady_clock;
-    std::unique_lock lock(m_lock);
-    while (!m_stop) {
-        // Idle while no screen effect is shown or nobody sees its keys.
-        if (!m_sampling.WaitUntilWanted(lock, m_wake, std::chrono::milliseconds(kIdleMs),
-                                        [this] { return m_stop; })) {
-            continue;
+LightWorker::Clock::time_point ScreenLight::SampleStep() {
+    const LightWorker::Clock::time_point started = LightWorker::Clock::now();
+    if (m_source == nullptr && m_openSource) {
+        m_source = m_openSource();
+        if (m_source == nullptr && !m_toldUnavailable) {
+            // Said once: the keys keep the grid's colours meanwhile.
+            m_toldUnavailable = true;
+            std::fprintf(stderr, "quillon: %s\n", kUnavailableNotice);
         }
-        lock.unlock();
-        const Clock::time_point started = Clock::now();
-        if (m_source == nullptr && m_openSource) {
-            m_source = m_openSource();
-            if (m_source == nullptr && !m_toldUnavailable) {
-                // Said once: the keys keep the grid's colours meanwhile.
-                m_toldUnavailable = true;
-                std::fprintf(stderr, "quillon: %s\n", kUnavailableNotice);
-            }
-        }
-        if (m_source != nullptr) {
-            SampleOnce(*m_source);
-        }
-        lock.lock();
-        // Without a screen there is nothing to sample: try again a second
-        // later.
-        const auto pause = m_source != nullptr ? std::chrono::milliseconds(kSamplePeriodMs)
-                                               : std::chrono::milliseconds(kIdleMs);
-        m_wake.wait_until(lock, started + pause, [this] { return m_stop; });
     }
-    lock.unlock();
-    m_source.reset();
-    m_running = false;
+    if (m_source != nullptr) {
+        SampleOnce(*m_source);
+    }
+    // Without a screen there is nothing to sample: try again a second later.
+    const auto pause = m_source != nullptr ? std::chrono::milliseconds(kSamplePeriodMs)
+                                           : std::chrono::milliseconds(kIdleMs);
+    return started + pause;
 }
 
 } // namespace Quillon

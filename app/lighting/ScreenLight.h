@@ -14,15 +14,13 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "app/lighting/LightWorker.h"
 #include "app/lighting/ScreenSource.h"
-#include "app/lighting/WorkSwitch.h"
 
 namespace Quillon {
 
@@ -61,7 +59,7 @@ public:
     // The key matrix's size alone.
     void SetGridSize(int columns, int rows);
     void Stop();
-    bool IsRunning() const { return m_running; }
+    bool IsRunning() const { return m_worker.IsRunning(); }
     // On while the shown effect has the screen bit. Turning it off stops
     // sampling after the sample in progress.
     void SetSampling(bool on);
@@ -70,7 +68,7 @@ public:
     // off, looking again once a second or at the next SetSampling. Called
     // on the worker thread.
     void SetViewerCheck(std::function<bool()> is_seen);
-    bool IsSampling() const { return m_sampling.IsOn(); }
+    bool IsSampling() const { return m_worker.IsOn(); }
 
     // The grid cell of matrix column `column`, row `row` as 0x00BBGGRR; 0
     // outside the grid.
@@ -86,7 +84,9 @@ public:
     static void ReduceToSample(const Reduced& reduced, Sample& sample);
 
 private:
-    void Run();
+    // One sample, opening the screen first when needed; answers when the
+    // next may start.
+    LightWorker::Clock::time_point SampleStep();
 
     SourceFactory m_openSource;
     std::unique_ptr<ScreenSource> m_source; // worker thread
@@ -97,12 +97,8 @@ private:
     std::array<std::atomic<std::uint32_t>, kGridColumns * kGridRows> m_grid{};
     std::atomic<int> m_columns{0};
     std::atomic<int> m_rows{0};
-    std::atomic<bool> m_running{false};
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_stop = false;   // under m_lock
-    WorkSwitch m_sampling; // under m_lock
-    std::thread m_thread;
+    // Last: its thread ends before the fields it uses go.
+    LightWorker m_worker{std::chrono::milliseconds(kIdleMs)};
 };
 
 } // namespace Quillon

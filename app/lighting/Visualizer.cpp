@@ -48,24 +48,17 @@ void Visualizer::StartVisualizer() {
     background_type = LayerKind::kBlack;
     background_brightness = 100;
     m_reopen = true;
-    {
-        std::lock_guard lock(m_lock);
-        m_display.Set(false);
-    }
-    m_running = true;
-    m_thread = std::thread(&Visualizer::Run, this);
+    m_worker.SetOn(false);
+    m_worker.Start(
+        [this] {
+            RenderFrame();
+            return LightWorker::Clock::now() + std::chrono::milliseconds(kFrameMs);
+        },
+        [this] { m_stream.reset(); });
 }
 
 void Visualizer::Stop() {
-    {
-        std::lock_guard lock(m_lock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
-    m_running = false;
+    m_worker.Stop();
 }
 
 void Visualizer::StartCapture() {
@@ -73,32 +66,11 @@ void Visualizer::StartCapture() {
 }
 
 void Visualizer::SetDisplay(bool on) {
-    {
-        std::lock_guard lock(m_lock);
-        m_display.Set(on);
-    }
-    m_wake.notify_all();
+    m_worker.SetOn(on);
 }
 
 void Visualizer::SetViewerCheck(std::function<bool()> is_seen) {
-    std::lock_guard lock(m_lock);
-    m_display.SetViewerCheck(std::move(is_seen));
-}
-
-void Visualizer::Run() {
-    std::unique_lock lock(m_lock);
-    while (!m_stop) {
-        // Idle while the display is off or nobody sees the keys it feeds.
-        if (!m_display.WaitUntilWanted(lock, m_wake, std::chrono::milliseconds(kIdleMs),
-                                       [this] { return m_stop; })) {
-            continue;
-        }
-        lock.unlock();
-        RenderFrame();
-        lock.lock();
-        m_wake.wait_for(lock, std::chrono::milliseconds(kFrameMs), [this] { return m_stop; });
-    }
-    m_stream.reset();
+    m_worker.SetViewerCheck(std::move(is_seen));
 }
 
 void Visualizer::DrainCapture() {

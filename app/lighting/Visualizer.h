@@ -15,17 +15,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/lighting/AudioCapture.h"
+#include "app/lighting/LightWorker.h"
 #include "app/lighting/MusicBands.h"
 #include "app/lighting/MusicPicture.h"
-#include "app/lighting/WorkSwitch.h"
 
 namespace Quillon {
 
@@ -54,8 +52,8 @@ public:
     // were off, looking again every idle period or at the next SetDisplay.
     // Called on the render thread.
     void SetViewerCheck(std::function<bool()> is_seen);
-    bool IsDisplayOn() const { return m_display.IsOn(); }
-    bool IsRunning() const { return m_running; }
+    bool IsDisplayOn() const { return m_worker.IsOn(); }
+    bool IsRunning() const { return m_worker.IsRunning(); }
 
     // One frame: capture, spectrum, layers, composition, swap, hue. The
     // render thread calls it; tests and benchmarks call it directly on a
@@ -76,7 +74,6 @@ public:
     std::atomic<double> hue_speed{500.0};
 
 private:
-    void Run();
     void DrainCapture();
 
     std::shared_ptr<AudioService> m_audio;
@@ -94,13 +91,9 @@ private:
     std::atomic<bool> m_reopen{false};
     std::atomic<double> m_hue{0.0};
 
-    std::atomic<bool> m_running{false};
     bool m_started = false; // window thread
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_stop = false;  // under m_lock
-    WorkSwitch m_display; // under m_lock
-    std::thread m_thread;
+    // Last: its thread ends before the fields it uses go.
+    LightWorker m_worker{std::chrono::milliseconds(kIdleMs)};
 };
 
 } // namespace Quillon

@@ -4,127 +4,44 @@
 // Xvfb or xdotool.
 #include "app/platform/SingleInstance.h"
 
+#include "tools/testing/Processes.h"
 #include "tools/testing/TestEnvironment.h"
+#include "tools/testing/XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using QuillonTesting::kSkipped;
 
-constexpr int kSkipped = 77;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 // How long a start, a window or an end may take under the sanitizers.
 constexpr int kStartSeconds = 30;
+constexpr std::chrono::seconds kStartTime{kStartSeconds};
 
-bool OnPath(const char* tool) {
-    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+pid_t Spawn(const std::vector<std::string>& args) {
+    return QuillonTesting::SpawnProcess(args);
 }
-
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+std::optional<int> WaitExit(pid_t pid) {
+    return QuillonTesting::WaitProcessExit(pid, kStartTime);
 }
-
-// The exit code, or nullopt when the process is still running after
-// `seconds` (it is then left running).
-std::optional<int> WaitExit(pid_t pid, int seconds) {
-    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd >= 0) {
-        pollfd p{pidfd, POLLIN, 0};
-        int ready = poll(&p, 1, seconds * 1000);
-        close(pidfd);
-        if (ready <= 0)
-            return std::nullopt;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return std::nullopt;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Runs a tool to its end and returns what it printed (empty on failure).
 std::string Output(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    pid_t pid = Spawn(args, fds[1]);
-    close(fds[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (pid < 0 || WaitExit(pid, kStartSeconds) != 0)
-        return {};
-    return text;
+    return QuillonTesting::ProgramOutput(args, kStartTime);
 }
-
-// One private X server for the whole test program.
-class Xvfb {
-public:
-    static Xvfb& Get() {
-        static Xvfb server;
-        return server;
-    }
-    ~Xvfb() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            WaitExit(m_pid, kStartSeconds);
-        }
-    }
-    const std::string& Display() const { return m_display; }
-
-private:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        std::string screen =
-            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        m_pid =
-            Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, fds[1]);
-        close(fds[1]);
-        char buffer[32] = {};
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, kStartSeconds * 1000) > 0 && read(fds[0], buffer, sizeof buffer - 1) > 0)
-            m_display = ":" + std::string(buffer).substr(0, std::string(buffer).find('\n'));
-        close(fds[0]);
-    }
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 struct Geometry {
     int x = -1, y = -1, width = 0, height = 0;
@@ -133,13 +50,13 @@ struct Geometry {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo")) {
+        if (!QuillonTesting::OnPath("Xvfb") || !QuillonTesting::OnPath("xdotool") ||
+            !QuillonTesting::OnPath("xwininfo")) {
             std::fprintf(stderr, "Xvfb, xdotool or xwininfo missing: skipped\n");
             std::fflush(nullptr);
             _exit(kSkipped);
         }
-        ASSERT_FALSE(Xvfb::Get().Display().empty());
-        env.Set("DISPLAY", Xvfb::Get().Display());
+        ASSERT_TRUE(QuillonTesting::EnsurePrivateXServer({kScreenWidth, kScreenHeight}));
         env.Unset("WAYLAND_DISPLAY");
         env.Unset("DBUS_SESSION_BUS_ADDRESS");
         env.Unset("VELLUMUI_PLATFORM");
@@ -163,7 +80,7 @@ protected:
     }
     // The process has ended (reaped here) with `code`.
     void ExpectEnded(pid_t pid, int code) {
-        EXPECT_EQ(WaitExit(pid, kStartSeconds), code);
+        EXPECT_EQ(WaitExit(pid), code);
         std::erase(started, pid);
     }
     // The program's visible main window, titled with the device name,
