@@ -43,6 +43,7 @@ struct Item {
     std::vector<std::wstring> components;
     ItemKind kind = ItemKind::File;
     bool executable = false;
+    std::uint64_t size = 0; // declared uncompressed size
 };
 
 bool IsSeparator(wchar_t c) {
@@ -78,32 +79,51 @@ FileHandle OpenFolders(int folder, const std::vector<std::wstring>& components, 
     return current;
 }
 
-// Copies the current item's data into `fd`; false on a read or checksum
-// error or a failed write.
-bool CopyCurrentItem(unzFile zip, int fd) {
+// How an item's data went: whole, bad (a read, checksum or write error, or
+// less data than declared: the item is skipped), or over its bounds (the
+// extraction stops).
+enum class ItemOutcome { Whole, Bad, OverLimit };
+
+// Copies the current item's data into `fd` block by block; it must come to
+// exactly `declared` bytes, which the caller has checked against its bounds.
+// `written` counts the bytes written.
+ItemOutcome CopyCurrentItem(unzFile zip, int fd, std::uint64_t declared, std::uint64_t& written) {
     if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
+        return ItemOutcome::Bad;
     std::vector<std::uint8_t> block(kCopyBlock);
-    bool good = true;
+    ItemOutcome outcome = ItemOutcome::Whole;
     for (;;) {
         const int read = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
-        if (read == 0)
-            break;
-        if (read < 0 || !WriteAll(fd, block.data(), static_cast<std::size_t>(read))) {
-            good = false;
+        if (read <= 0) {
+            if (read < 0)
+                outcome = ItemOutcome::Bad;
             break;
         }
+        // Data running past the declared size is never written: the size is
+        // what the item was measured against.
+        if (static_cast<std::uint64_t>(read) > declared - written) {
+            outcome = ItemOutcome::OverLimit;
+            break;
+        }
+        if (!WriteAll(fd, block.data(), static_cast<std::size_t>(read))) {
+            outcome = ItemOutcome::Bad;
+            break;
+        }
+        written += static_cast<std::uint64_t>(read);
     }
-    // Closing reports a bad checksum of data read to its end.
-    if (unzCloseCurrentFile(zip) != UNZ_OK)
-        good = false;
-    return good;
+    // Closing reports a bad checksum of data read to its declared end; data
+    // that ends early is not checked there, so the count catches it.
+    const bool closed = unzCloseCurrentFile(zip) == UNZ_OK;
+    if (outcome == ItemOutcome::Whole && (!closed || written != declared))
+        outcome = ItemOutcome::Bad;
+    return outcome;
 }
 
-bool ExtractFile(unzFile zip, int base, const Item& item, ExtractedFile& written) {
+ItemOutcome ExtractFile(unzFile zip, int base, const Item& item, ExtractedFile& written,
+                        std::uint64_t& copied) {
     FileHandle folder = OpenFolders(base, item.components, item.components.size() - 1);
     if (!folder.IsOpen())
-        return false;
+        return ItemOutcome::Bad;
     const std::string name = VellumUI::WideToUtf8(item.components.back());
     // A file of an earlier run (or an earlier item) is replaced, not written
     // through: the new file is always one this extraction made.
@@ -112,16 +132,21 @@ bool ExtractFile(unzFile zip, int base, const Item& item, ExtractedFile& written
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                              item.executable ? kProgramMode : kFileMode));
     if (!file.IsOpen())
-        return false;
+        return ItemOutcome::Bad;
     struct stat status {};
-    const bool good = CopyCurrentItem(zip, file.Get()) && ::fstat(file.Get(), &status) == 0;
-    if (!file.Close() || !good) {
+    ItemOutcome outcome = CopyCurrentItem(zip, file.Get(), item.size, copied);
+    if (outcome == ItemOutcome::Whole && ::fstat(file.Get(), &status) != 0)
+        outcome = ItemOutcome::Bad;
+    if (!file.Close() && outcome == ItemOutcome::Whole)
+        outcome = ItemOutcome::Bad;
+    // No partial or unwanted file stays behind.
+    if (outcome != ItemOutcome::Whole) {
         ::unlinkat(folder.Get(), name.c_str(), 0);
-        return false;
+        return outcome;
     }
     written.device = status.st_dev;
     written.inode = status.st_ino;
-    return true;
+    return outcome;
 }
 
 // The file `written` names, opened read-only without following a link;
@@ -146,6 +171,7 @@ bool ReadItem(unzFile zip, Item& item) {
     item.stored = VellumUI::Utf8ToWide(std::string_view(name.data(), length));
     item.components = SafeItemComponents(CleanItemName(item.stored));
     item.kind = KindOf(info, item.stored, item.executable);
+    item.size = info.uncompressed_size;
     return true;
 }
 
@@ -172,6 +198,43 @@ std::wstring Join(const std::wstring& folder, const std::vector<std::wstring>& c
         path += components[i];
     }
     return path;
+}
+
+// Extracts the current item under `base`, its data within `room` bytes;
+// `copied` counts the bytes written for it, kept or not.
+ItemOutcome ExtractItem(unzFile zip, int base, const std::wstring& base_path, const Item& item,
+                        std::uint64_t room, std::uint64_t& copied, ExtractResult& result) {
+    if (item.components.empty() || item.kind == ItemKind::Other)
+        return ItemOutcome::Bad;
+    if (item.kind == ItemKind::Folder) {
+        return OpenFolders(base, item.components, item.components.size()).IsOpen()
+                   ? ItemOutcome::Whole
+                   : ItemOutcome::Bad;
+    }
+    if (item.size > room)
+        return ItemOutcome::OverLimit;
+    ExtractedFile written;
+    const ItemOutcome outcome = ExtractFile(zip, base, item, written, copied);
+    if (outcome == ItemOutcome::Whole) {
+        written.path = Join(base_path, item.components);
+        if (written.path == result.program)
+            result.program_file = OpenSame(written);
+        AddWritten(result, std::move(written));
+    }
+    return outcome;
+}
+
+// Removes the files the extraction wrote that are still in place.
+void DiscardWritten(ExtractResult& result) {
+    result.program_file = FileHandle();
+    for (const ExtractedFile& file : result.files) {
+        const std::string path = VellumUI::WideToUtf8(file.path);
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && status.st_dev == file.device &&
+            status.st_ino == file.inode)
+            ::unlink(path.c_str());
+    }
+    result.files.clear();
 }
 
 } // namespace
@@ -223,44 +286,56 @@ std::vector<std::wstring> SafeItemComponents(const std::wstring& cleaned) {
 }
 
 ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstring& folder,
-                                  const std::wstring& program) {
+                                  const std::wstring& program, const ExtractLimits& limits) {
     ExtractResult result;
     result.program = program;
     ZipHandle zip(unzOpen64(VellumUI::WideToUtf8(archive).c_str()));
     if (!zip)
         return result;
     result.opened = true;
+    // Too many items are refused before anything is written; the walk counts
+    // them too, as the reader need not stop at the directory's count.
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip.get(), &global) == UNZ_OK && global.number_entry > limits.items) {
+        result.over_limit = true;
+        return result;
+    }
     const std::wstring base_path = WithSeparator(folder);
     FileHandle base(
         ::open(VellumUI::WideToUtf8(base_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::size_t count = 0;
+    std::uint64_t total = 0; // bytes written, of removed files too
     for (int step = unzGoToFirstFile(zip.get()); step == UNZ_OK;
          step = unzGoToNextFile(zip.get())) {
+        if (++count > limits.items) {
+            result.over_limit = true;
+            break;
+        }
         Item item;
         if (!ReadItem(zip.get(), item))
             break;
-        bool done = false;
-        if (base.IsOpen() && !item.components.empty()) {
-            if (item.kind == ItemKind::Folder) {
-                done = OpenFolders(base.Get(), item.components, item.components.size()).IsOpen();
-            } else if (item.kind == ItemKind::File) {
-                ExtractedFile written;
-                done = ExtractFile(zip.get(), base.Get(), item, written);
-                if (done) {
-                    written.path = Join(base_path, item.components);
-                    if (written.path == program)
-                        result.program_file = OpenSame(written);
-                    AddWritten(result, std::move(written));
-                }
-            }
-        }
-        if (!done)
+        const std::uint64_t room = std::min(limits.item_bytes, limits.total_bytes - total);
+        std::uint64_t copied = 0;
+        const ItemOutcome outcome = base.IsOpen() ? ExtractItem(zip.get(), base.Get(), base_path,
+                                                                item, room, copied, result)
+                                                  : ItemOutcome::Bad;
+        total += copied;
+        if (outcome != ItemOutcome::Whole)
             result.skipped.push_back(item.stored);
+        if (outcome == ItemOutcome::OverLimit) {
+            result.over_limit = true;
+            break;
+        }
     }
+    if (result.over_limit)
+        DiscardWritten(result);
     return result;
 }
 
-bool ExtractArchive(const std::wstring& archive, const std::wstring& folder) {
-    return ExtractArchiveItems(archive, folder).opened;
+bool ExtractArchive(const std::wstring& archive, const std::wstring& folder,
+                    const ExtractLimits& limits) {
+    const ExtractResult result = ExtractArchiveItems(archive, folder, {}, limits);
+    return result.opened && !result.over_limit;
 }
 
 bool StartExtractedProgram(const ExtractResult& extracted, const std::wstring& program) {

@@ -8,8 +8,16 @@
 // as a separator like "/". A file whose data or checksum is bad is removed
 // again. The files written are listed, so the caller can tell a program
 // this extraction wrote from anything else in the folder.
+//
+// What an archive may expand to is bounded (ExtractLimits): an archive
+// with too many items, an item larger than its bound or than what is left
+// of the total, or an item whose data runs past its declared size stops the
+// extraction, and every file it wrote is removed again. Item data is copied
+// in blocks, never held whole.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -19,6 +27,22 @@
 
 namespace Quillon {
 
+// Bounds on one extraction. An update archive holds one installer or
+// firmware tool (a few MiB to some tens of MiB) and perhaps a note or two;
+// the defaults leave ample room for that while a small hostile or damaged
+// archive (a "zip bomb") cannot fill the disk under the data folder or
+// flood the download folder with entries.
+struct ExtractLimits {
+    static constexpr std::uint64_t kDefaultTotalBytes = std::uint64_t{512} << 20; // 512 MiB
+    // The one program may take the whole total.
+    static constexpr std::uint64_t kDefaultItemBytes = kDefaultTotalBytes;
+    static constexpr std::size_t kDefaultItems = 256;
+
+    std::uint64_t total_bytes = kDefaultTotalBytes; // data written for all items together
+    std::uint64_t item_bytes = kDefaultItemBytes;   // data of one item
+    std::size_t items = kDefaultItems;              // entries of any kind, skipped ones too
+};
+
 struct ExtractedFile {
     std::wstring path; // target folder + cleaned name, "/"-separated
     dev_t device = 0;
@@ -26,7 +50,10 @@ struct ExtractedFile {
 };
 
 struct ExtractResult {
-    bool opened = false;               // false when the archive could not be read
+    bool opened = false; // false when the archive could not be read
+    // The archive broke a bound of ExtractLimits: the extraction stopped and
+    // removed every file it had written (files is then empty).
+    bool over_limit = false;
     std::vector<ExtractedFile> files;  // regular files written whole, latest per path
     std::vector<std::wstring> skipped; // stored names of the items not extracted
     // The program asked for, held open (read-only) while the result lives
@@ -39,9 +66,11 @@ struct ExtractResult {
 // Extracts every item of `archive` under `folder` (which must exist).
 // `program` (folder + name) is the file the caller may start afterwards.
 ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstring& folder,
-                                  const std::wstring& program = {});
-// As above; false only when the archive cannot be opened.
-bool ExtractArchive(const std::wstring& archive, const std::wstring& folder);
+                                  const std::wstring& program = {},
+                                  const ExtractLimits& limits = {});
+// As above; false when the archive cannot be opened or breaks a bound.
+bool ExtractArchive(const std::wstring& archive, const std::wstring& folder,
+                    const ExtractLimits& limits = {});
 
 // The update archives' clean-up of a stored item name, repeated until
 // nothing applies: a leading drive letter and colon is dropped, a leading

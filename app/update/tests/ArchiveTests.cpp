@@ -1,5 +1,6 @@
 // Extraction of update archives: the name clean-up, hostile item names,
-// links, damaged archives, and starting only a program the extraction wrote.
+// links, damaged archives, archives that expand past their bounds, and
+// starting only a program the extraction wrote.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +181,102 @@ TEST(ArchiveExtraction, StartsOnlyTheProgramItWrote) {
 
     ASSERT_TRUE(StartExtractedProgram(ExtractArchiveItems(archive.wstring(), base, base + L"tool"),
                                       base + L"tool"));
+    EXPECT_EQ(Testing::WaitForFileText(marker), (folder / "tool").string());
+}
+
+// Sets the uncompressed size `name`'s local and central headers declare.
+void SetDeclaredSize(std::string& zip, const std::string& name, std::uint32_t size) {
+    struct Header {
+        const char* signature;
+        std::size_t size_at, name_length_at, name_at;
+    };
+    // ZIP application note 4.3.7 (local file header) and 4.3.12 (central
+    // directory header).
+    static constexpr Header kHeaders[] = {{"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    const auto field = [&](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | static_cast<std::uint8_t>(zip[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    for (const Header& header : kHeaders) {
+        for (std::size_t at = zip.find(header.signature); at != std::string::npos;
+             at = zip.find(header.signature, at + 4)) {
+            if (zip.compare(at + header.name_at, field(at + header.name_length_at, 2), name) != 0)
+                continue;
+            for (std::size_t i = 0; i < 4; ++i)
+                zip[at + header.size_at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+        }
+    }
+}
+
+TEST(ArchiveLimits, HostileArchivesLeaveNothingAndStartNothing) {
+    constexpr std::size_t kItem = 4096;
+    constexpr std::size_t kTotal = 6000;
+    const ExtractLimits limits{kTotal, kItem, 3};
+    const std::string script = Testing::MarkerScript("/dev/null");
+    struct Case {
+        const char* what;
+        std::vector<ZipItem> items;
+        const char* lie = nullptr; // the item whose declared size is set to `declared`
+        std::uint32_t declared = 0;
+        bool over_limit = true;
+    };
+    const Case cases[] = {
+        // A megabyte of zeros packs into about a kilobyte.
+        {"item past its bound", {{"tool", std::string(1 << 20, '\0')}}},
+        {"total past its bound",
+         {{"tool", script + std::string(kItem - script.size(), '#')},
+          {"notes", std::string(2000, 'n')}}},
+        {"too many items", {{"tool", script}, {"a", "a"}, {"b", "b"}, {"c", "c"}}},
+        // The data runs past its declared size: the reader stops there and
+        // the checksum fails.
+        {"declared size too small", {{"tool", std::string(kItem, 'x')}}, "tool", 100, false},
+        // Its data ends before its declared size.
+        {"declared size too large", {{"tool", script}}, "tool", kItem, false},
+    };
+    for (const Case& c : cases) {
+        TempDir root;
+        const fs::path folder = root.Path() / "temp";
+        fs::create_directory(folder);
+        const fs::path archive = root.Path() / "a.zip";
+        ASSERT_TRUE(WriteZip(archive, c.items)) << c.what;
+        if (c.lie) {
+            std::string bytes = Testing::ReadFile(archive);
+            SetDeclaredSize(bytes, c.lie, c.declared);
+            std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        const std::wstring base = folder.wstring() + L"/";
+        const ExtractResult result =
+            ExtractArchiveItems(archive.wstring(), base, base + L"tool", limits);
+        EXPECT_TRUE(result.opened) << c.what;
+        EXPECT_EQ(result.over_limit, c.over_limit) << c.what;
+        EXPECT_EQ(ExtractArchive(archive.wstring(), folder.wstring(), limits), !c.over_limit)
+            << c.what;
+        EXPECT_TRUE(FilesBelow(folder).empty()) << c.what;
+        EXPECT_TRUE(result.files.empty()) << c.what;
+        EXPECT_FALSE(StartExtractedProgram(result, base + L"tool")) << c.what;
+    }
+}
+
+TEST(ArchiveLimits, ArchiveAtTheBoundsExtractsWhole) {
+    TempDir root;
+    const fs::path folder = root.Path() / "temp";
+    fs::create_directory(folder);
+    const fs::path marker = root.Path() / "marker";
+    const std::string script = Testing::MarkerScript(marker);
+    const std::string notes(4096, 'n');
+    const std::string rest(6000 - notes.size() - script.size(), 'r');
+    const fs::path archive = root.Path() / "a.zip";
+    ASSERT_TRUE(WriteZip(archive, {{"notes", notes}, {"tool", script}, {"rest", rest, 0, true}}));
+    const std::wstring base = folder.wstring() + L"/";
+    const ExtractResult result =
+        ExtractArchiveItems(archive.wstring(), base, base + L"tool", {6000, notes.size(), 3});
+    EXPECT_FALSE(result.over_limit);
+    EXPECT_TRUE(result.skipped.empty());
+    EXPECT_EQ(FilesBelow(folder), (std::vector<std::string>{"notes", "rest", "tool"}));
+    EXPECT_EQ(Testing::ReadFile(folder / "rest"), rest);
+    ASSERT_TRUE(StartExtractedProgram(result, base + L"tool"));
     EXPECT_EQ(Testing::WaitForFileText(marker), (folder / "tool").string());
 }
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "app/update/Archive.h"
 #include "app/update/CurlHttpClient.h"
 #include "app/update/UpdateTasks.h"
 #include "app/update/tests/UpdateRig.h"
@@ -113,10 +114,18 @@ TEST_F(UpdateTaskTest, SoftwareCheckAnswers) {
         // button offers the update.
         {"1.0.3", L"1.0.3", {"mark software"}},
         {"1.0.4", L"1.0.4", {"mark software"}},
+        // The archive holds the installer among more items than an
+        // extraction takes: nothing is started.
+        {"1.0.6", L"1.0.6", {"mark software"}},
     };
     ServeArchive("sw", "Keyboard-Software-1.0.10.zip", "Keyboard-Software-1.0.10");
     ServeArchive("sw", "Keyboard-Software-1.1.zip", "Keyboard-Software-1.1");
     ServeArchive("sw", "Keyboard-Software-1.0.4.zip", "Keyboard-Software-1.0.5");
+    std::vector<Testing::ZipItem> crowded(ExtractLimits::kDefaultItems, {"", "x"});
+    for (std::size_t i = 0; i < crowded.size(); ++i)
+        crowded[i].name = "item" + std::to_string(i);
+    crowded.push_back({"Keyboard-Software-1.0.6", Testing::MarkerScript(Marker()), S_IFREG | 0755});
+    ASSERT_TRUE(WriteZip(serverDir.Path() / "www/sw/Keyboard-Software-1.0.6.zip", crowded));
     for (const Case& c : cases) {
         fs::remove(serverDir.Path() / "www/sw/version");
         if (c.answer)
@@ -129,6 +138,8 @@ TEST_F(UpdateTaskTest, SoftwareCheckAnswers) {
         EXPECT_FALSE(fs::exists(
             Downloads() / ("Keyboard-Software-" + std::string(c.answer ? c.answer : "") + ".zip")));
     }
+    // Nothing of the refused archive stays.
+    EXPECT_FALSE(fs::exists(Downloads() / "item0"));
 }
 
 TEST_F(UpdateTaskTest, FirmwareCheckComparesHexDigitsAsDecimal) {
