@@ -1,6 +1,7 @@
 #include "app/ui/UpdateWorkers.h"
 
 #include "app/device/HidDeviceManager.h"
+#include "app/device/TaskPoster.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainWorkers.h"
 #include "app/update/CurlHttpClient.h"
@@ -74,10 +75,16 @@ void UpdateWorkers::DownloadSoftwareUpdate() {
     });
 }
 
+// Without a firmware version from the server (offline, or no answer yet)
+// there is no archive to fetch; the firmware tool that ships in the program
+// folder is offered instead: task 16 starts it when the layout names one
+// that is there, and does nothing otherwise.
 void UpdateWorkers::DownloadFirmwareUpdate() {
     Run([this] {
         if (!m_tasks.GetServerFirmwareVersion().empty()) {
             m_tasks.DownloadFirmwareUpdate();
+        } else {
+            m_host.QueueTask(kTaskFirmwareTool);
         }
     });
 }

@@ -44,7 +44,9 @@ public:
     UpdateWorkers(const UpdateWorkers&) = delete;
     UpdateWorkers& operator=(const UpdateWorkers&) = delete;
 
-    // Tasks 12 to 16; each does nothing once Stop was called.
+    // Tasks 12 to 16; each does nothing once Stop was called. Task 15
+    // without a server firmware version queues task 16 (the firmware tool
+    // of the program folder) instead of fetching.
     void CheckSoftwareVersion();
     void CheckFirmwareVersion();
     void DownloadSoftwareUpdate();

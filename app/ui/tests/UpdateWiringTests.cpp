@@ -4,7 +4,10 @@
 // upgrade badges on the configuration page follow the answers, and the
 // update buttons queue the downloads: an archive that holds no installer is
 // fetched and unpacked, which leaves its notes in the download folder.
+// Without a firmware version from the server the firmware button turns to
+// the firmware tool that ships in the program folder.
 #include "app/base/AppPaths.h"
+#include "app/device/HidDeviceManager.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWorkers.h"
 #include "app/ui/tests/MainWindowRig.h"
@@ -181,6 +184,25 @@ TEST_F(UpdateWiringTest, FirmwareButtonFetchesNothingBeforeTheServerAnswered) {
     ConfirmFirmwareUpdate();
     Settle();
     EXPECT_FALSE(fs::exists(Downloads() / "firmware-notes.txt"));
+}
+
+// Without a version from the server, the firmware button offers the firmware
+// tool the layout names in the program folder: every keyboard interface is
+// let go for it. This one cannot start (it is not executable), so the
+// keyboard is connected again after the pause.
+TEST_F(UpdateWiringTest, FirmwareButtonStartsTheShippedToolWhenTheServerGaveNoVersion) {
+    const fs::path tools = program.Path() / "firmware";
+    fs::create_directories(tools);
+    std::ofstream(tools / "FirmwareUpdateTool.exe") << "#!/bin/sh\n";
+    fs::permissions(tools / "FirmwareUpdateTool.exe",
+                    fs::perms::owner_read | fs::perms::owner_write);
+    Start();
+    Settle();
+    HidDeviceManager& devices = HidDeviceManager::Instance();
+    ASSERT_TRUE(devices.IsOpen());
+    ConfirmFirmwareUpdate();
+    EXPECT_TRUE(WaitFor([&] { return !devices.IsOpen(); }));
+    EXPECT_TRUE(WaitFor([&] { return devices.IsOpen(); }));
 }
 
 } // namespace
