@@ -5,14 +5,18 @@
 #include "toolkit/platform/Utf.h"
 
 #include <algorithm>
+#include <array>
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <pango/pangocairo.h>
 #include <tuple>
+#include <unordered_map>
 
 namespace VellumUI {
 
@@ -158,7 +162,143 @@ PangoLayout* MakeLayout(cairo_t* cr, const MFont& font, const std::wstring& text
     return layout;
 }
 
+// Laid-out text kept between paints: a control's cache is rebuilt with the
+// same captions over and over (a button draws its caption once for each of
+// its state cells) and shaping is the dearest step of drawing text. Each
+// thread keeps the layouts it drew last, keyed by what shapes them: font,
+// text, format, width and the linear part of the transformation (a
+// translation does not change the shapes).
+struct LayoutKey {
+    std::wstring face;
+    int pixels = 0;
+    int style = 0;
+    std::wstring text;
+    unsigned format = 0;
+    int width = 0;
+    std::array<double, 4> matrix{};
+    unsigned long fontOptions = 0;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+// The font options Pango lays text out with on `cr`: the target's, with
+// those set on `cr` merged in.
+unsigned long GetFontOptionsHash(cairo_t* cr) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_t* set = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), options);
+    cairo_get_font_options(cr, set);
+    cairo_font_options_merge(options, set);
+    const unsigned long hash = cairo_font_options_hash(options);
+    cairo_font_options_destroy(set);
+    cairo_font_options_destroy(options);
+    return hash;
+}
+
+struct LayoutKeyHash {
+    size_t operator()(const LayoutKey& k) const {
+        size_t h = std::hash<std::wstring>()(k.text);
+        const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<std::wstring>()(k.face));
+        mix(static_cast<size_t>(k.pixels));
+        mix(static_cast<size_t>(k.style));
+        mix(k.format);
+        mix(static_cast<size_t>(k.width));
+        mix(k.fontOptions);
+        for (double m : k.matrix) {
+            mix(std::hash<double>()(m));
+        }
+        return h;
+    }
+};
+
+struct LayoutRelease {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+
+// A layout with its logical extents, measured before the alignment was set.
+struct ShapedText {
+    std::unique_ptr<PangoLayout, LayoutRelease> layout;
+    PangoRectangle logical{};
+};
+
+// Enough for every caption of a page and the key legends of a keyboard view.
+constexpr size_t kMaxLayouts = 256;
+
+class LayoutCache {
+public:
+    // The entry for `key`, or null; a hit becomes the most recent entry.
+    ShapedText* Find(const LayoutKey& key) {
+        auto it = m_index.find(key);
+        if (it == m_index.end()) {
+            return nullptr;
+        }
+        m_order.splice(m_order.begin(), m_order, it->second);
+        return &it->second->second;
+    }
+    ShapedText& Add(LayoutKey key, ShapedText shaped) {
+        if (m_order.size() >= kMaxLayouts) {
+            m_index.erase(m_order.back().first);
+            m_order.pop_back();
+        }
+        m_order.emplace_front(std::move(key), std::move(shaped));
+        m_index.emplace(m_order.front().first, m_order.begin());
+        return m_order.front().second;
+    }
+    size_t Size() const { return m_order.size(); }
+
+private:
+    using Entry = std::pair<LayoutKey, ShapedText>;
+    std::list<Entry> m_order;
+    std::unordered_map<LayoutKey, std::list<Entry>::iterator, LayoutKeyHash> m_index;
+};
+
+LayoutCache& ThreadLayouts() {
+    thread_local LayoutCache cache;
+    return cache;
+}
+
+// The layout DrawTextW draws `text` with on `cr`, made once and kept.
+const ShapedText& GetShapedText(cairo_t* cr, const MFont& font, const std::wstring& text,
+                                unsigned format, int width) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // The width shapes only wrapped or shortened text.
+    const bool widthUsed =
+        (format & DT_WORDBREAK && !(format & DT_SINGLELINE)) || (format & DT_END_ELLIPSIS);
+    LayoutKey key{font.face,
+                  font.pixels,
+                  font.style,
+                  text,
+                  format,
+                  width > 0 && widthUsed ? width : 0,
+                  {m.xx, m.yx, m.xy, m.yy},
+                  GetFontOptionsHash(cr)};
+    LayoutCache& cache = ThreadLayouts();
+    if (ShapedText* found = cache.Find(key)) {
+        // Nothing that shapes it has changed (pango_cairo_update_layout
+        // would lay it out again all the same). A change of the fonts
+        // fontconfig knows reaches the layout through its font map.
+        return *found;
+    }
+    ShapedText shaped;
+    shaped.layout.reset(MakeLayout(cr, font, text, format, width));
+    PangoLayout* layout = shaped.layout.get();
+    pango_layout_get_pixel_extents(layout, nullptr, &shaped.logical);
+    if (pango_layout_get_width(layout) > 0) {
+        const bool right = format & DT_RIGHT;
+        const bool centre = format & DT_CENTER;
+        pango_layout_set_alignment(layout, right    ? PANGO_ALIGN_RIGHT
+                                           : centre ? PANGO_ALIGN_CENTER
+                                                    : PANGO_ALIGN_LEFT);
+    }
+    return cache.Add(std::move(key), std::move(shaped));
+}
+
 } // namespace
+
+size_t MRender::GetCachedLayoutCount() {
+    return ThreadLayouts().Size();
+}
 
 ImagePtr MRender::LoadImageFromFile(const std::wstring& path) {
     GError* error = nullptr;
@@ -498,16 +638,11 @@ void MRender::DrawTextW(cairo_t* cr, const Rect& rect, const std::wstring& text,
     if (!cr || text.empty() || rect.IsEmpty()) {
         return;
     }
-    PangoLayout* layout = MakeLayout(cr, font, text, format, rect.Width());
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const ShapedText& shaped = GetShapedText(cr, font, text, format, rect.Width());
+    PangoLayout* layout = shaped.layout.get();
+    const PangoRectangle& logical = shaped.logical;
     const int hAlign = (format & DT_RIGHT) ? 2 : (format & DT_CENTER) ? 1 : 0;
     const int vAlign = (format & DT_BOTTOM) ? 8 : (format & DT_VCENTER) ? 4 : 0;
-    if (pango_layout_get_width(layout) > 0) {
-        pango_layout_set_alignment(layout, hAlign == 2   ? PANGO_ALIGN_RIGHT
-                                           : hAlign == 1 ? PANGO_ALIGN_CENTER
-                                                         : PANGO_ALIGN_LEFT);
-    }
     const int contentW = pango_layout_get_width(layout) > 0 ? rect.Width() : logical.width;
     const Point origin =
         GetOriginPoint(rect.Width(), rect.Height(), contentW, logical.height, hAlign, vAlign);
@@ -518,7 +653,6 @@ void MRender::DrawTextW(cairo_t* cr, const Rect& rect, const std::wstring& text,
     cairo_move_to(cr, rect.left + origin.x - logical.x, rect.top + origin.y - logical.y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
-    g_object_unref(layout);
 }
 
 void MRender::DrawRoundRectange(cairo_t* cr, const Rect& rect, int radius, std::uint32_t line,

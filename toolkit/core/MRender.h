@@ -93,6 +93,8 @@ public:
     // height is fractional) of the text.
     static Size GetTextBounds(const MFont& font, unsigned format, const std::wstring& text,
                               int maxWidth = 0);
+    // Laid-out texts DrawTextW keeps for the calling thread (bounded).
+    static size_t GetCachedLayoutCount();
 
     static void FillSolidRect(cairo_t* cr, const Rect& rect, std::uint32_t colorref);
     // Nothing when the alpha byte is 0.

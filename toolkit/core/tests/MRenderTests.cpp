@@ -167,6 +167,128 @@ TEST(MRender, TextIsDrawnInsideItsRectInItsColour) {
     EXPECT_EQ(outside, 0); // clipped
 }
 
+// The box of the pixels drawn in `s` (empty when none).
+Rect InkBounds(cairo_surface_t* s) {
+    Rect ink;
+    for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
+        for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
+            if (Pixel(s, x, y) != 0) {
+                ink = ink.Union({x, y, x + 1, y + 1});
+            }
+        }
+    }
+    return ink;
+}
+
+// Text drawn onto a fresh surface through `setup` (a transformation, say).
+Surface DrawnText(const std::wstring& text, const Rect& rect, unsigned format,
+                  const MFont& font = {L"DejaVu Sans", 14, 0}, void (*setup)(cairo_t*) = nullptr) {
+    Surface target = Surface::CreateARGB32(240, 90);
+    Context cr(target.Get());
+    if (setup) {
+        setup(cr.Get());
+    }
+    MRender::DrawTextW(cr.Get(), rect, text, 0xFF000000, font, format);
+    cairo_surface_flush(target.Get());
+    return target;
+}
+
+bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
+    const size_t bytes =
+        static_cast<size_t>(cairo_image_surface_get_stride(a)) * cairo_image_surface_get_height(a);
+    return std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes) ==
+           0;
+}
+
+TEST(MRender, TextIsAlignedTheSameWhenDrawnAgainFromItsKeptLayout) {
+    // Each text is new on its first draw; the second reuses the layout.
+    enum Align { kLeft, kCentre, kRight };
+    struct Case {
+        const wchar_t* text;
+        unsigned format;
+        Align align;
+    } cases[] = {
+        {L"kept left", DT_LEFT | DT_VCENTER | DT_SINGLELINE, kLeft},
+        {L"kept centre", DT_CENTER | DT_VCENTER | DT_SINGLELINE, kCentre},
+        {L"kept right", DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, kRight},
+        {L"kept centred, wrapped", DT_CENTER | DT_WORDBREAK, kCentre},
+        {L"kept right, wrapped", DT_RIGHT | DT_WORDBREAK, kRight},
+        {L"kept and shortened with an ellipsis", DT_CENTER | DT_END_ELLIPSIS | DT_SINGLELINE,
+         kCentre},
+    };
+    const Rect rect{10, 5, 130, 85};
+    // Glyphs have side bearings of a pixel or two.
+    constexpr int kSlack = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.text));
+        Surface first = DrawnText(c.text, rect, c.format);
+        Surface again = DrawnText(c.text, rect, c.format);
+        const Rect ink = InkBounds(first.Get());
+        ASSERT_FALSE(ink.IsEmpty());
+        EXPECT_TRUE(SamePixels(first.Get(), again.Get()));
+        switch (c.align) {
+        case kLeft:
+            EXPECT_NEAR(ink.left, rect.left, kSlack);
+            break;
+        case kCentre:
+            EXPECT_NEAR(ink.left + ink.right, rect.left + rect.right, 2 * kSlack);
+            break;
+        case kRight:
+            EXPECT_NEAR(ink.right, rect.right, kSlack);
+            break;
+        }
+    }
+}
+
+TEST(MRender, KeptLayoutFollowsWidthAndScale) {
+    const std::wstring text = L"one two three four five";
+    const unsigned wrap = DT_LEFT | DT_WORDBREAK;
+    const Rect wide = InkBounds(DrawnText(text, {0, 0, 240, 90}, wrap).Get());
+    const Rect narrow = InkBounds(DrawnText(text, {0, 0, 60, 90}, wrap).Get());
+    EXPECT_GT(narrow.Height(), 2 * wide.Height()); // wrapped onto more lines
+    EXPECT_LE(narrow.right, 60);
+    const std::wstring shortened = L"a caption far too long for its key";
+    const unsigned ellipsis = DT_LEFT | DT_END_ELLIPSIS | DT_SINGLELINE;
+    EXPECT_GT(InkBounds(DrawnText(shortened, {0, 0, 240, 90}, ellipsis).Get()).right, 150);
+    EXPECT_LT(InkBounds(DrawnText(shortened, {0, 0, 100, 90}, ellipsis).Get()).right, 100);
+    // Twice the scale, twice the size; a translation alone changes nothing
+    // but the place.
+    const unsigned line = DT_LEFT | DT_SINGLELINE;
+    const Rect plain = InkBounds(DrawnText(L"WWW", {0, 0, 100, 40}, line).Get());
+    const Rect scaled = InkBounds(
+        DrawnText(L"WWW", {0, 0, 100, 40}, line, {L"DejaVu Sans", 14, 0}, [](cairo_t* cr) {
+            cairo_scale(cr, 2, 2);
+        }).Get());
+    EXPECT_NEAR(scaled.Width(), 2 * plain.Width(), 3);
+    const Rect moved = InkBounds(
+        DrawnText(L"WWW", {0, 0, 100, 40}, line, {L"DejaVu Sans", 14, 0}, [](cairo_t* cr) {
+            cairo_translate(cr, 30, 20);
+        }).Get());
+    EXPECT_EQ(moved, plain.Offset(30, 20));
+}
+
+TEST(MRender, KeptLayoutsAreBounded) {
+    for (int i = 0; i < 600; ++i) {
+        DrawnText(L"caption " + std::to_wstring(i), {0, 0, 100, 40}, DT_LEFT | DT_SINGLELINE);
+    }
+    EXPECT_GT(MRender::GetCachedLayoutCount(), 0u);
+    EXPECT_LE(MRender::GetCachedLayoutCount(), 256u);
+}
+
+TEST(MRender, KeptLayoutTakesUpAFaceRegisteredLater) {
+    // Drawn first with a fallback face, then with the monospaced face the
+    // name comes to stand for.
+    const MFont font{L"Quillon Layout Later", 14, 0};
+    const unsigned line = DT_LEFT | DT_SINGLELINE;
+    auto inkWidth = [&](const wchar_t* text) {
+        return InkBounds(DrawnText(text, {0, 0, 230, 40}, line, font).Get()).Width();
+    };
+    const int narrowBefore = inkWidth(L"iiiiiiii");
+    ASSERT_LT(narrowBefore, inkWidth(L"WWWWWWWW") / 2);
+    ASSERT_TRUE(Fonts::AddFile(font.face, L"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    EXPECT_GT(inkWidth(L"iiiiiiii"), narrowBefore * 2);
+}
+
 using FontTest = HeadlessTest;
 
 TEST_F(FontTest, ArialFromTheFontFolderIsUsedAsTheToolkitFace) {
