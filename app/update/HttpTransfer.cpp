@@ -139,10 +139,17 @@ int HttpTransfer::DownloadFile(const std::wstring& url, const std::wstring& targ
 
     // Progress steps per block; none when the length is unknown or under a block.
     const std::int64_t length = stream->GetContentLength();
+    if (length > m_maxDownloadBytes) {
+        file.Close();
+        ::unlink(partial_path.c_str());
+        return kTransferFailed;
+    }
+    std::int64_t written = 0;
     const std::int64_t whole_blocks = length > 0 ? length / std::int64_t(kBlockSize) : 0;
     std::int64_t blocks = 0;
     int result = running.ReadBody(*stream, [&](const std::uint8_t* data, std::size_t size) {
-        if (!WriteAll(file.Get(), data, size))
+        written += static_cast<std::int64_t>(size);
+        if (written > m_maxDownloadBytes || !WriteAll(file.Get(), data, size))
             return false;
         ++blocks;
         if (whole_blocks > 0)

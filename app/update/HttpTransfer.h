@@ -33,6 +33,10 @@ public:
     // Version answers are a few characters; this only bounds a wrong answer.
     static constexpr std::size_t kMaxTextBytes = 64 * 1024;
     static constexpr const char* kUserAgent = "IIC2.0/PC 5.5.0000";
+    // The largest file DownloadFile writes. The archives are a few tens of
+    // megabytes; this only keeps a wrong or hostile answer from filling the
+    // disk.
+    static constexpr std::int64_t kMaxDownloadBytes = std::int64_t(1) << 30;
 
     explicit HttpTransfer(HttpClient& client) : m_client(client) {}
     HttpTransfer(const HttpTransfer&) = delete;
@@ -46,7 +50,8 @@ public:
     // beside it, which takes the target's name only once the whole body
     // arrived and was written; on any other result no file is left under
     // either name (an existing target is removed once the address opens).
-    // `progress` may be empty.
+    // `progress` may be empty. A body announced or found to be larger than
+    // the download bound is a failed read.
     int DownloadFile(const std::wstring& url, const std::wstring& target,
                      const DownloadProgress& progress);
 
@@ -54,12 +59,15 @@ public:
     // once with kTransferStopped. A transfer started later sets it again.
     void Stop();
     bool IsKeepGoing() const;
+    // Tests lower the download bound to keep their bodies small.
+    void SetMaxDownloadBytes(std::int64_t bytes) { m_maxDownloadBytes = bytes; }
 
 private:
     class Running;
     void Post(const DownloadProgress& progress, int value);
 
     HttpClient& m_client;
+    std::int64_t m_maxDownloadBytes = kMaxDownloadBytes;
     mutable std::mutex m_lock;
     bool m_keepGoing = false;
     HttpSession* m_session = nullptr; // the running transfer's, under m_lock

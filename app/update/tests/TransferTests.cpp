@@ -166,6 +166,34 @@ TEST_F(Transfers, FailedDownloadLeavesNoFile) {
     }
 }
 
+// A body past the download bound fails and leaves nothing, whether its
+// length was announced or only found while reading.
+TEST_F(Transfers, DownloadsPastTheBoundFail) {
+    server.Serve("archive.zip", std::string(5 * HttpTransfer::kBlockSize, 'a'));
+    struct Case {
+        const char* path;
+        std::int64_t bound;
+        int result;
+    };
+    const Case cases[] = {
+        {"archive.zip", 3 * HttpTransfer::kBlockSize, kTransferFailed}, // announced
+        {"archive.zip", 5 * HttpTransfer::kBlockSize, kTransferComplete},
+        {"unannounced", 30000, kTransferFailed}, // found while reading
+        {"unannounced", 50000, kTransferComplete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " bound " + std::to_string(c.bound));
+        HttpTransfer transfer(*client);
+        transfer.SetMaxDownloadBytes(c.bound);
+        EXPECT_EQ(transfer.DownloadFile(server.WideUrl(c.path), Target("target.zip"), {}),
+                  c.result);
+        EXPECT_EQ(FolderNames(), c.result == kTransferComplete
+                                     ? std::vector<std::string>{"target.zip"}
+                                     : std::vector<std::string>{});
+        fs::remove(files.Path() / "target.zip");
+    }
+}
+
 TEST_F(Transfers, StopFromAnotherThreadEndsAStalledDownload) {
     HttpTransfer transfer(*client);
     std::promise<void> first_block;

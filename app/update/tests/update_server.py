@@ -58,6 +58,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if self.path == "/truncated":
             self.send_body_start(30000, 15000)
             self.close_connection = True
+        elif self.path == "/unannounced":
+            # A body without a length, ended by closing the connection.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(b"x" * 50000)
+            self.wfile.flush()
+            self.close_connection = True
         elif self.path == "/stall":
             self.send_body_start(1000000, BLOCK)
             Handler.stop.wait(60)
