@@ -1,6 +1,8 @@
 #include "toolkit/controls/MText.h"
 
+#include <algorithm>
 #include <cairo.h>
+#include <cmath>
 
 namespace VellumUI {
 
@@ -153,26 +155,35 @@ void MText::DrawControl(cairo_t* dc, const Rect&) {
 void DrawTranslucentArea(cairo_t* cr, const Rect& rect, std::uint32_t colorref, int startPct,
                          int endPct, bool frame, std::uint32_t frameArgb) {
     if (startPct != 0 || endPct != 0) {
-        Surface fill = Surface::CreateARGB32(rect.Width(), rect.Height());
-        if (!fill) {
+        // The colour, row by row with the row's alpha, through `cr` (so
+        // within its clip). A one-pixel repeated picture of the colour
+        // composites exactly as a picture of the whole area would.
+        Surface colour = Surface::CreateARGB32(1, 1);
+        if (!colour) {
             return;
         }
         {
-            Context fc(fill.Get());
+            Context fc(colour.Get());
             MRender::SetSourceArgb(fc.Get(), MRender::ArgbFromColorref(colorref, 0xFF));
             cairo_paint(fc.Get());
         }
-        // The cache's context has its origin at the control: find the
-        // device rect of `rect`.
-        double x = rect.left, y = rect.top;
-        cairo_user_to_device(cr, &x, &y);
-        cairo_surface_t* target = cairo_get_target(cr);
-        cairo_surface_flush(target);
-        const Rect device{static_cast<int>(x), static_cast<int>(y),
-                          static_cast<int>(x) + rect.Width(), static_cast<int>(y) + rect.Height()};
-        MRender::DrawVerticalTransition(target, fill.Get(), device,
-                                        {0, 0, rect.Width(), rect.Height()}, startPct, endPct);
-        cairo_surface_mark_dirty(target);
+        cairo_surface_flush(colour.Get());
+        double clipTop = 0, clipBottom = 0, unused = 0;
+        cairo_clip_extents(cr, &unused, &clipTop, &unused, &clipBottom);
+        const int rows = rect.Height();
+        const int first = std::max(0, static_cast<int>(std::floor(clipTop)) - rect.top);
+        const int last = std::min(rows, static_cast<int>(std::ceil(clipBottom)) - rect.top);
+        cairo_save(cr);
+        cairo_set_source_surface(cr, colour.Get(), rect.left, rect.top);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+        for (int i = first; i < last; ++i) {
+            cairo_save(cr);
+            cairo_rectangle(cr, rect.left, rect.top + i, rect.Width(), 1);
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, MRender::TransitionAlpha(i, rows, startPct, endPct) / 255.0);
+            cairo_restore(cr);
+        }
+        cairo_restore(cr);
         return;
     }
     if (frame) {
@@ -202,12 +213,10 @@ void CArea::DrawArea(cairo_t* cr) {
 }
 
 void CArea::DrawControl(cairo_t* dc, const Rect&) {
-    if (!GetUpdate()) {
-        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
-            DrawArea(cr);
-        }
-    }
-    DrawMemDC(dc);
+    // Drawn straight into the window's picture: a fill costs little more
+    // than copying it, and a cache of it would hold as many bytes as the
+    // area has pixels for as long as the window lives.
+    DrawArea(dc);
 }
 
 void CTextArea::SetTransparent(int startPct, int endPct, std::uint32_t colorref) {

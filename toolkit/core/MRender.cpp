@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <list>
 #include <map>
@@ -300,15 +301,69 @@ size_t MRender::GetCachedLayoutCount() {
     return ThreadLayouts().Size();
 }
 
+namespace {
+
+// Decoded skin files still in use somewhere, so that controls showing the
+// same file (the keyboard picture of both keyboard views, a mode icon in
+// each row) share one copy of its pixels. Loaded images are never drawn
+// into. A file changed on disk since is decoded again.
+class DecodedFiles {
+public:
+    using Stamp = std::pair<std::uintmax_t, std::filesystem::file_time_type>;
+
+    ImagePtr Find(const std::string& path, const Stamp& stamp) {
+        std::lock_guard guard(m_lock);
+        auto it = m_images.find(path);
+        if (it == m_images.end() || it->second.stamp != stamp) {
+            return nullptr;
+        }
+        return it->second.image.lock();
+    }
+    void Add(const std::string& path, const Stamp& stamp, const ImagePtr& image) {
+        std::lock_guard guard(m_lock);
+        std::erase_if(m_images, [](const auto& entry) { return entry.second.image.expired(); });
+        m_images[path] = {stamp, image};
+    }
+
+private:
+    struct Entry {
+        Stamp stamp;
+        std::weak_ptr<cairo_surface_t> image;
+    };
+    std::mutex m_lock;
+    std::unordered_map<std::string, Entry> m_images;
+};
+
+DecodedFiles& GetDecodedFiles() {
+    static DecodedFiles files;
+    return files;
+}
+
+} // namespace
+
 ImagePtr MRender::LoadImageFromFile(const std::wstring& path) {
+    const std::string file = WideToUtf8(path);
+    std::error_code error1, error2;
+    const std::filesystem::path fsPath(file);
+    const DecodedFiles::Stamp stamp{std::filesystem::file_size(fsPath, error1),
+                                    std::filesystem::last_write_time(fsPath, error2)};
+    const bool stamped = !error1 && !error2;
+    if (stamped) {
+        if (ImagePtr shared = GetDecodedFiles().Find(file, stamp)) {
+            return shared;
+        }
+    }
     GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(WideToUtf8(path).c_str(), &error);
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
     if (error) {
         g_error_free(error);
     }
     ImagePtr image = SurfaceFromPixbuf(pixbuf);
     if (pixbuf) {
         g_object_unref(pixbuf);
+    }
+    if (image && stamped) {
+        GetDecodedFiles().Add(file, stamp, image);
     }
     return image;
 }

@@ -206,6 +206,9 @@ public:
     void SetCursor(CursorKind cursor);
     // Counts the pictures painted, for tests and diagnostics.
     int GetPaintCount() const { return m_paintCount; }
+    // The window's whole picture as painted last (null before the first
+    // paint); the window shows its updated parts.
+    cairo_surface_t* GetPicture() const { return m_picture.Get(); }
 
 protected:
     void OnMTimer(unsigned id) override;

@@ -80,6 +80,35 @@ TEST_F(StaticTest, AreaFadesFromItsStartToItsEndTransparency) {
     EXPECT_EQ(headless->PixelAt(hwnd, 50, 50) & 0xFFFFFF, 0x00FF00u);
 }
 
+TEST_F(StaticTest, TranslucentAreaRepaintedInPartsKeepsItsPixels) {
+    // A part of a translucent area drawn again (a button over it changing,
+    // say) must not blend the area over what it drew before, in or out of
+    // the repainted part.
+    const Rect r{10, 10, 110, 110};
+    auto* area = Make<CArea>(L"CArea", 81, r);
+    area->SetTransparent(30, 70, 0x0000FF);
+    Frame();
+    // The whole picture, not only the parts the window was last shown.
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out;
+        cairo_surface_t* picture = dialog->GetManager().GetPicture();
+        for (int y = r.top - 2; y < r.bottom + 2; ++y) {
+            for (int x = r.left - 2; x < r.right + 2; ++x) {
+                out.push_back(ImagePixel(picture, x, y));
+            }
+        }
+        return out;
+    };
+    const std::vector<std::uint32_t> first = pixels();
+    for (const Rect& part : {Rect{40, 40, 60, 60}, Rect{0, 0, 30, 200}, Rect{10, 100, 200, 120}}) {
+        for (int i = 0; i < 3; ++i) {
+            dialog->GetManager().InvalidateRect(part, false);
+            Frame();
+        }
+        EXPECT_EQ(pixels(), first) << part.left << "," << part.top;
+    }
+}
+
 TEST_F(StaticTest, PictureShowModes) {
     ImagePtr skin = Skin(L"btn_checkbox.png"); // 160 × 20, 8 frames of 20
     ASSERT_TRUE(skin);

@@ -289,6 +289,32 @@ TEST(MRender, KeptLayoutTakesUpAFaceRegisteredLater) {
     EXPECT_GT(inkWidth(L"iiiiiiii"), narrowBefore * 2);
 }
 
+TEST(MRender, AFileInUseIsDecodedOnceAndAgainWhenItChanges) {
+    QuillonTesting::TempDir folder;
+    const std::filesystem::path file = folder.Path() / "skin.png";
+    auto write = [&](int width, std::uint32_t argb) {
+        Surface s = Surface::CreateARGB32(width, 4);
+        Fill(s.Get(), {0, 0, width, 4}, argb);
+        ASSERT_EQ(cairo_surface_write_to_png(s.Get(), file.c_str()), CAIRO_STATUS_SUCCESS);
+    };
+    write(8, 0xFFFF0000);
+    const std::wstring path = Utf8ToWide(file.string());
+    ImagePtr first = MRender::LoadImageFromFile(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(MRender::LoadImageFromFile(path), first); // shared while in use
+    // Rewritten with other pixels: decoded anew; the old copy stays as it was.
+    write(12, 0xFF00FF00);
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) +
+                                               std::chrono::seconds(2));
+    ImagePtr changed = MRender::LoadImageFromFile(path);
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(cairo_image_surface_get_width(changed.get()), 12);
+    EXPECT_EQ(Pixel(changed.get(), 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(first.get(), 0, 0), 0xFFFF0000u);
+    EXPECT_FALSE(MRender::LoadImageFromFile(Utf8ToWide((folder.Path() / "none.png").string())));
+}
+
 using FontTest = HeadlessTest;
 
 TEST_F(FontTest, ArialFromTheFontFolderIsUsedAsTheToolkitFace) {
