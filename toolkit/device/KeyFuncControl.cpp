@@ -5,6 +5,7 @@
 #include "toolkit/device/KeyFuncTable.h"
 
 #include <cairo.h>
+#include <cmath>
 
 #include <utility>
 
@@ -229,45 +230,55 @@ void KeyFuncControl::FitCaption(KeyFuncItem& item, Size room) const {
 }
 
 void KeyFuncControl::DrawControl(cairo_t* dc, const Rect&) {
-    if (!GetUpdate()) {
-        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
-            std::lock_guard guard(m_itemsLock);
-            for (size_t i = 0; i < m_items.size(); ++i) {
-                KeyFuncItem& item = *m_items[i];
-                const int index = static_cast<int>(i);
-                const int cell = (index == m_checked || index == m_pressed) ? kCellDown
-                                 : index == m_hover                         ? kCellHover
-                                                                            : kCellNormal;
-                const Rect r = HitRect(item);
-                if (m_image && m_frameWidth > 0) {
-                    if (r.Width() <= kStretchLimit) {
-                        MRender::DrawImage(cr, m_image.get(), r, cell * m_frameWidth, 0,
-                                           m_frameWidth, m_frameHeight);
-                    } else {
-                        MRender::DrawImageFrame(cr, m_image.get(), r, cell * m_frameWidth, 0,
-                                                m_frameWidth, m_frameHeight, kCorner);
-                    }
-                }
-                if (item.IsFunction()) {
-                    if (item.icon) {
-                        const int left = r.left + (r.Width() - kIconSize) / 2;
-                        const int top = r.top + (r.Height() - kIconSize) / 2;
-                        MRender::DrawImage(cr, item.icon.get(),
-                                           {left, top, left + kIconSize, top + kIconSize}, 0, 0,
-                                           cairo_image_surface_get_width(item.icon.get()),
-                                           cairo_image_surface_get_height(item.icon.get()));
-                    }
-                } else {
-                    FitCaption(item, {r.Width(), r.Height()});
-                    const MFont font{L"", item.fittedPixels, 0};
-                    const unsigned lines = item.fittedOnTwoLines ? DT_WORDBREAK : DT_SINGLELINE;
-                    MRender::DrawTextW(cr, r, item.caption, m_textColour, font,
-                                       DT_CENTER | DT_VCENTER | lines | DT_NOPREFIX);
-                }
+    // Drawn straight into the window's picture (only what its clip lets
+    // through): any change redraws the whole table anyway, so a cache of
+    // it would only add a copy and a picture of the control's size.
+    cairo_t* cr = dc;
+    cairo_save(cr);
+    cairo_rectangle(cr, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+    cairo_clip(cr);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const Rect clip{static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
+                    static_cast<int>(std::ceil(x2)), static_cast<int>(std::ceil(y2))};
+    std::lock_guard guard(m_itemsLock);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        KeyFuncItem& item = *m_items[i];
+        const Rect r = HitRect(item);
+        if (!r.Intersects(clip)) {
+            continue;
+        }
+        const int index = static_cast<int>(i);
+        const int cell = (index == m_checked || index == m_pressed) ? kCellDown
+                         : index == m_hover                         ? kCellHover
+                                                                    : kCellNormal;
+        if (m_image && m_frameWidth > 0) {
+            if (r.Width() <= kStretchLimit) {
+                MRender::DrawImage(cr, m_image.get(), r, cell * m_frameWidth, 0, m_frameWidth,
+                                   m_frameHeight);
+            } else {
+                MRender::DrawImageFrame(cr, m_image.get(), r, cell * m_frameWidth, 0, m_frameWidth,
+                                        m_frameHeight, kCorner);
             }
         }
+        if (item.IsFunction()) {
+            if (item.icon) {
+                const int left = r.left + (r.Width() - kIconSize) / 2;
+                const int top = r.top + (r.Height() - kIconSize) / 2;
+                MRender::DrawImage(cr, item.icon.get(),
+                                   {left, top, left + kIconSize, top + kIconSize}, 0, 0,
+                                   cairo_image_surface_get_width(item.icon.get()),
+                                   cairo_image_surface_get_height(item.icon.get()));
+            }
+        } else {
+            FitCaption(item, {r.Width(), r.Height()});
+            const MFont font{L"", item.fittedPixels, 0};
+            const unsigned lines = item.fittedOnTwoLines ? DT_WORDBREAK : DT_SINGLELINE;
+            MRender::DrawTextW(cr, r, item.caption, m_textColour, font,
+                               DT_CENTER | DT_VCENTER | lines | DT_NOPREFIX);
+        }
     }
-    DrawMemDC(dc);
+    cairo_restore(cr);
 }
 
 } // namespace VellumUI

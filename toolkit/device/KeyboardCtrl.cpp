@@ -399,23 +399,25 @@ void KeyboardCtrl::ResetTipKey() {
 // Drawing.
 
 void KeyboardCtrl::DrawControl(cairo_t* dc, const Rect&) {
-    if (!GetUpdate()) {
-        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
-            cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-            if (m_mode == kModeBlocks) {
-                DrawBlocks(cr);
-            } else if (m_mode >= kModeSelect && m_mode <= kModeMusic && m_picture) {
-                MRender::DrawImage(cr, m_picture.get(),
-                                   {m_rect.left + m_offsetX, m_rect.top + m_offsetY,
-                                    m_rect.left + m_offsetX + m_pictureWidth,
-                                    m_rect.top + m_offsetY + m_pictureHeight},
-                                   0, 0, cairo_image_surface_get_width(m_picture.get()),
-                                   cairo_image_surface_get_height(m_picture.get()));
-                DrawKeys(cr);
-            }
-        }
+    // Drawn straight into the window's picture: a preview frame or a colour
+    // change redraws the whole view anyway, so a cache of it would only add
+    // a copy per frame and a picture of the view's size.
+    cairo_save(dc);
+    cairo_rectangle(dc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+    cairo_clip(dc);
+    cairo_set_antialias(dc, CAIRO_ANTIALIAS_GOOD);
+    if (m_mode == kModeBlocks) {
+        DrawBlocks(dc);
+    } else if (m_mode >= kModeSelect && m_mode <= kModeMusic && m_picture) {
+        MRender::DrawImage(dc, m_picture.get(),
+                           {m_rect.left + m_offsetX, m_rect.top + m_offsetY,
+                            m_rect.left + m_offsetX + m_pictureWidth,
+                            m_rect.top + m_offsetY + m_pictureHeight},
+                           0, 0, cairo_image_surface_get_width(m_picture.get()),
+                           cairo_image_surface_get_height(m_picture.get()));
+        DrawKeys(dc);
     }
-    DrawMemDC(dc);
+    cairo_restore(dc);
     if (m_mode == kModeSelect && m_bandActive) {
         DrawBand(dc);
     }

@@ -53,6 +53,43 @@ protected:
         return view;
     }
     std::uint32_t Pixel(Point p) const { return headless->PixelAt(hwnd, p.x, p.y); }
+    // The window's whole picture as painted last.
+    std::vector<std::uint32_t> WholePicture() const {
+        cairo_surface_t* picture = dialog->GetManager().GetPicture();
+        cairo_surface_flush(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        const int height = cairo_image_surface_get_height(picture);
+        const auto* data =
+            reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture));
+        return {data, data + static_cast<size_t>(stride / 4) * height};
+    }
+    // Repaints the parts one by one, a few times each, and then compares
+    // the picture with the whole window repainted at once: a control that
+    // draws outside the clip it is given, skips what lies in it, or blends
+    // over what it drew before shows a difference.
+    ::testing::AssertionResult PartsRepaintAsTheWhole(std::initializer_list<Rect> parts) {
+        for (const Rect& part : parts) {
+            for (int i = 0; i < 3; ++i) {
+                dialog->GetManager().InvalidateRect(part, false);
+                Frame();
+            }
+        }
+        const std::vector<std::uint32_t> inParts = WholePicture();
+        dialog->GetManager().Invalidate();
+        Frame();
+        const std::vector<std::uint32_t> whole = WholePicture();
+        if (inParts.size() != whole.size()) {
+            return ::testing::AssertionFailure() << "picture size changed";
+        }
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            differing += inParts[i] != whole[i];
+        }
+        if (differing != 0) {
+            return ::testing::AssertionFailure() << differing << " pixels differ";
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     HeadlessPlatform* headless = nullptr;
     std::unique_ptr<TestDialog> dialog;

@@ -137,6 +137,23 @@ TEST_F(PickerTest, PressReportsTheItemAndTheMarkFollowsTheProgram) {
 
 // Long captions ("Scroll Lock", "NumLock") shrink, or take two lines, so
 // that no caption runs over its key's edges; short ones keep their size.
+TEST_F(PickerTest, PartsOfTheTableRepaintAsTheWholeTable) {
+    // Hovered and marked keys in the parts, and parts that cut keys in two
+    // or reach past the table's edge.
+    picker->SetImage(L"img_customkey.png", 3);
+    headless->MouseMove(hwnd, Centre(0).x, Centre(0).y);
+    picker->SetItemCheckByItemData(items[5].value, 0, 0);
+    Frame();
+    const Rect first = picker->GetItemWindowRect(0);
+    const Rect fifth = picker->GetItemWindowRect(5);
+    EXPECT_TRUE(PartsRepaintAsTheWhole({
+        {first.left + 3, first.top + 2, first.right - 4, first.bottom - 5},
+        {fifth.left - 7, fifth.top + 6, fifth.right + 9, fifth.top + 11},
+        {0, 100, 1000, 104},
+        {930, 0, 960, 420},
+    }));
+}
+
 TEST_F(PickerTest, EveryCaptionStaysInsideItsKey) {
     picker->SetFontWidth(13);
     for (int value : {20, 71, 83, 42}) { // Q, Scroll Lock, NumLock, Backspace

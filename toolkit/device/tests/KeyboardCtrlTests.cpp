@@ -146,6 +146,24 @@ TEST_F(KeyboardViewTest, PerKeyColoursAreDrawnOnEachKeysOutline) {
     EXPECT_EQ(view->GetKeyColors()[7].colour, colours[7].colour);
 }
 
+TEST_F(KeyboardViewTest, PartsOfTheViewRepaintAsTheWholeView) {
+    // A hovered key, a checked one and the keys' colours in the parts; parts
+    // that cut keys in two or reach past the view's edges.
+    headless->MouseMove(hwnd, Centre(10).x, Centre(10).y);
+    Pump();
+    view->SetKeyboardCtrlMode(KeyboardCtrl::kModePaint);
+    Frame();
+    const Rect key = view->GetKeyWindowRect(10);
+    EXPECT_TRUE(PartsRepaintAsTheWhole({
+        {key.left + 2, key.top + 3, key.right - 3, key.bottom - 2},
+        {kViewRect.left - 5, 120, kViewRect.right + 5, 126},
+        {kViewRect.right - 20, 0, kViewRect.right + 20, 420},
+    }));
+    view->SetKeyboardCtrlMode(KeyboardCtrl::kModeBlocks);
+    Frame();
+    EXPECT_TRUE(PartsRepaintAsTheWhole({{100, 100, 140, 300}, {0, 200, 1000, 204}}));
+}
+
 TEST_F(KeyboardViewTest, PaintModeClickTogglesBetweenBlackAndTheCustomColour) {
     view->SetKeyboardCtrlMode(KeyboardCtrl::kModePaint);
     view->SetCustomColor(0x00FF8000);
