@@ -130,21 +130,20 @@ void ListBoxBase::RowsAdded() {
 }
 
 void ListBoxBase::DrawControl(cairo_t* dc, const Rect&) {
-    if (!GetUpdate()) {
-        if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
-            std::lock_guard guard(m_itemsLock);
-            cairo_save(cr);
-            cairo_rectangle(cr, m_rect.left, m_rect.top, RowWidth(), m_rect.Height());
-            cairo_clip(cr);
-            const Geometry g = GetGeometry();
-            const MFont font{L"", m_fontPixels, m_fontStyle};
-            for (int k = g.first; k <= g.last; ++k) {
-                DrawRow(cr, RowRect(g, k), k, font);
-            }
-            cairo_restore(cr);
-        }
+    // Drawn straight into the window's picture, within its clip: a change
+    // of rows, scroll position, hover or selection redraws the visible rows
+    // anyway, so a cache of the list would only add a copy and a picture of
+    // the list's size.
+    std::lock_guard guard(m_itemsLock);
+    cairo_save(dc);
+    cairo_rectangle(dc, m_rect.left, m_rect.top, RowWidth(), m_rect.Height());
+    cairo_clip(dc);
+    const Geometry g = GetGeometry();
+    const MFont font{L"", m_fontPixels, m_fontStyle};
+    for (int k = g.first; k <= g.last; ++k) {
+        DrawRow(dc, RowRect(g, k), k, font);
     }
-    DrawMemDC(dc);
+    cairo_restore(dc);
 }
 
 bool ListBoxBase::OnControlRButtonUp(WPARAM, Point p) {

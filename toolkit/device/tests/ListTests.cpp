@@ -76,6 +76,25 @@ TEST_F(ListTest, TheTwentiethRowShowsTheBarAndScrollsIntoView) {
     EXPECT_FALSE(list->OnControlScroll(1, 1, {100, 100}));
 }
 
+TEST_F(ListTest, PartsOfAScrolledListRepaintAsTheWholeList) {
+    auto* list = MakeList<DListBox>(6, DListBox::kDefaultItemHeight);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        list->AddString(L"Profile " + std::to_wstring(i), 0);
+    }
+    list->SetCurSel(9);
+    headless->MouseMove(hwnd, RowPoint(*list, 10).x, RowPoint(*list, 10).y);
+    Pump();
+    Frame();
+    const Rect row = list->GetRowWindowRect(10);
+    const Rect box = list->GetRect();
+    EXPECT_TRUE(PartsRepaintAsTheWhole({
+        {row.left + 5, row.top + 3, row.left + 80, row.bottom + 6},
+        {box.left - 4, box.top + 30, box.right + 4, box.top + 33},
+        {box.right - 30, 0, box.right + 10, 420},
+    }));
+}
+
 TEST_F(ListTest, IndexRulesOfTheListBox) {
     auto* list = MakeList<DListBox>(10, DListBox::kDefaultItemHeight);
     for (const wchar_t* name : {L"a", L"b", L"c"}) {
