@@ -508,7 +508,10 @@ void PaintManager::OnPaint() {
     // drawn again; a new picture (first paint, new size) is drawn whole.
     if (!m_picture || m_picture.Width() != client.Width() ||
         m_picture.Height() != client.Height()) {
-        m_picture = Surface::CreateARGB32(client.Width(), client.Height());
+        m_picture = Surface(platform->CreatePicture(m_hwnd, client.Width(), client.Height()));
+        if (!m_picture) {
+            m_picture = Surface::CreateARGB32(client.Width(), client.Height());
+        }
         m_backgroundPicture = Surface();
         update = client;
     }

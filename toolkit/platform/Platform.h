@@ -240,6 +240,11 @@ public:
     // on the window. A layered window takes the whole picture with its alpha.
     virtual void PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect& rect,
                                 bool layered) = 0;
+    // A new picture for the window, an ARGB32 image surface of `width` ×
+    // `height` owned by the caller, in memory the window system shows
+    // without a copy; null where it has no such memory (the caller then
+    // makes an ordinary one).
+    virtual cairo_surface_t* CreatePicture(HWND, int, int) { return nullptr; }
 
     // Window timers: WM_TIMER with the id in wParam. Setting an existing id
     // restarts it with the new interval.

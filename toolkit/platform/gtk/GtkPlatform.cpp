@@ -251,6 +251,27 @@ void GtkPlatform::NativeCapture(HWND hwnd, bool take) {
     }
 }
 
+cairo_surface_t* GtkPlatform::CreatePicture(HWND hwnd, int width, int height) {
+    // On X11 with shared memory, an image like the window's own surface
+    // lies in a segment the server reads straight from, so showing it
+    // needs no upload buffer besides it.
+    GtkNativeWindow* n = CheckUiThread("CreatePicture") ? Find(hwnd) : nullptr;
+    GdkWindow* window = n ? gtk_widget_get_window(n->fixed) : nullptr;
+    if (window && width > 0 && height > 0) {
+        cairo_surface_t* picture =
+            gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_ARGB32, width, height, 1);
+        if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS &&
+            cairo_surface_get_type(picture) == CAIRO_SURFACE_TYPE_IMAGE &&
+            cairo_image_surface_get_format(picture) == CAIRO_FORMAT_ARGB32 &&
+            cairo_image_surface_get_width(picture) == width &&
+            cairo_image_surface_get_height(picture) == height) {
+            return picture;
+        }
+        cairo_surface_destroy(picture);
+    }
+    return nullptr;
+}
+
 void GtkPlatform::PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect& rect,
                                  bool layered) {
     if (!CheckUiThread("PresentPicture")) {
