@@ -84,7 +84,9 @@ TEST(GtkWindow, ClickReachesTheDialogAndTheScreenMatchesTheHeadlessPicture) {
     GtkPlatform* gtk = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartGtk(gtk));
 
-    const std::filesystem::path shotPath = std::filesystem::current_path() / "gtk_window.png";
+    // Kept beside the test program for review, wherever it was started from.
+    const std::filesystem::path shotPath =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gtk_window.png";
     {
         TestDialog dialog;
         BuildWindow(dialog);
