@@ -1,6 +1,7 @@
 // The macro page: the macro list, the recording settings, the step list and
 // its buttons.
 #include "app/ui/MainLayout.h"
+#include "toolkit/device/CRecordList.h"
 
 namespace Quillon {
 namespace {
@@ -39,6 +40,7 @@ constexpr ControlSpec StepButton(unsigned id, const wchar_t* skin, int tipId, in
 
 // Settings column on the left of the editor, buttons on its right.
 constexpr int kSettingsX = 350, kButtonsX = 1000;
+using Steps = VellumUI::CRecordList;
 
 // clang-format off
 constexpr ControlSpec kMacro[] = {
@@ -84,9 +86,10 @@ constexpr ControlSpec kMacro[] = {
     StepButton(235, L"btn_record_up.png", 326, 1),
     StepButton(236, L"btn_record_down.png", 327, 2),
     StepButton(237, L"btn_record_del.png", 312, 3),
-    {239, L"MText", P, M, nullptr, 0, 335, 0, nullptr, kNoColour, nullptr, Row(kSettingsX, 390, 200), true, true},
-    {240, L"MText", P, M, nullptr, 0, 336, 0, nullptr, kNoColour, nullptr, Row(kSettingsX + 300, 390, 200), true, true},
-    {241, L"MText", P, M, nullptr, 0, 337, 0, nullptr, kNoColour, nullptr, Row(kSettingsX + 600, 390, 200), true, true},
+    // The step list's column headings, over its columns.
+    {239, L"MText", P, M, nullptr, 0, 335, 0, nullptr, kNoColour, nullptr, Row(kSettingsX, 390, Steps::kNameRight), true, true},
+    {240, L"MText", P, M, nullptr, 0, 336, 0, nullptr, kNoColour, nullptr, Row(kSettingsX + Steps::kActionLeft, 390, Steps::kActionRight - Steps::kActionLeft), true, true},
+    {241, L"MText", P, M, nullptr, 0, 337, 0, nullptr, kNoColour, nullptr, Row(kSettingsX + Steps::kDelayLeft, 390, Steps::kDelayRight - Steps::kDelayLeft), true, true},
     {242, L"CRecordList", I, M, nullptr, 0, 0, 0, nullptr, kNoColour, nullptr,
      At(Near(kSettingsX), Near(425), Far(-30), Far(-60))},
     Button(243, 329, At(Far(-160), Far(-50), Far(-30), Far(-15))),

@@ -11,10 +11,6 @@ namespace VellumUI {
 
 namespace {
 
-// The three columns: name, action, delay.
-constexpr int kNameRight = 160;
-constexpr int kActionLeft = 180;
-constexpr int kActionRight = 280;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 // The delay editor: background 0x555028 as a colorref (red 40, green 80,
 // blue 85), white text; its box is the font size plus 3, raised by 3.

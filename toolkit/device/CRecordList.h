@@ -22,7 +22,10 @@ public:
     static constexpr int kDefaultItemHeight = 41;
     static constexpr int kActionDown = 2;
     static constexpr int kActionUp = 3;
-    // The delay column, from the control's left.
+    // The columns, from the control's left: name, action, delay.
+    static constexpr int kNameRight = 160;
+    static constexpr int kActionLeft = 180;
+    static constexpr int kActionRight = 280;
     static constexpr int kDelayLeft = 300;
     static constexpr int kDelayRight = 420;
     static constexpr int kDelayLimit = 5;

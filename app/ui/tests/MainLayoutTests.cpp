@@ -2,6 +2,7 @@
 // build.
 #include "app/ui/MainRoutes.h"
 #include "app/ui/tests/MainWindowRig.h"
+#include "toolkit/device/CRecordList.h"
 
 #include <set>
 
@@ -114,6 +115,26 @@ TEST_F(MainWindowTest, PlacesForTheClientSize) {
         EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}),
                   (std::array{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
             << "id " << c.id;
+    }
+}
+
+// The macro step list's headings stand centred over the columns the list
+// draws its names, actions and delays in.
+TEST_F(MainWindowTest, StepHeadingsStandOverTheStepColumns) {
+    using Steps = VellumUI::CRecordList;
+    VellumUI::MControl* list = Control(242);
+    ASSERT_NE(list, nullptr);
+    const int left = list->GetRect().left;
+    const std::pair<unsigned, std::pair<int, int>> headings[] = {
+        {239, {0, Steps::kNameRight}},
+        {240, {Steps::kActionLeft, Steps::kActionRight}},
+        {241, {Steps::kDelayLeft, Steps::kDelayRight}},
+    };
+    for (const auto& [id, column] : headings) {
+        VellumUI::MControl* heading = Control(id);
+        ASSERT_NE(heading, nullptr) << id;
+        const Rect& r = heading->GetRect();
+        EXPECT_EQ(r.left + r.right, 2 * left + column.first + column.second) << "id " << id;
     }
 }
 
