@@ -57,6 +57,28 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     return FALSE;
 }
 
+// The window messages of GDK's buttons 1 (left), 3 (right) and 2 (middle);
+// the middle button has no double-click message.
+struct ButtonMessages {
+    guint button;
+    UINT down, up, doubleClick;
+    WPARAM key;
+};
+constexpr ButtonMessages kButtons[] = {
+    {1, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, MK_LBUTTON},
+    {3, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, MK_RBUTTON},
+    {2, WM_MBUTTONDOWN, WM_MBUTTONUP, 0, MK_MBUTTON},
+};
+
+const ButtonMessages* FindButton(guint button) {
+    for (const ButtonMessages& b : kButtons) {
+        if (b.button == button) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
 gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* n = static_cast<GtkNativeWindow*>(data);
     if (event->type != GDK_BUTTON_PRESS || !OwnEvent(n, event->window)) {
@@ -80,25 +102,12 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
     n->lastY = event->y;
     n->lastRootX = event->x_root;
     n->lastRootY = event->y_root;
-    UINT msg;
-    WPARAM keys = MouseKeys(event->state);
-    switch (event->button) {
-    case 1:
-        msg = isDouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
-        keys |= MK_LBUTTON;
-        break;
-    case 3:
-        msg = isDouble ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
-        keys |= MK_RBUTTON;
-        break;
-    case 2:
-        msg = WM_MBUTTONDOWN;
-        keys |= MK_MBUTTON;
-        break;
-    default:
+    const ButtonMessages* button = FindButton(event->button);
+    if (!button) {
         return TRUE;
     }
-    Access::Post(n, msg, keys,
+    const UINT msg = isDouble && button->doubleClick ? button->doubleClick : button->down;
+    Access::Post(n, msg, MouseKeys(event->state) | button->key,
                  MakePointParam(static_cast<int>(event->x), static_cast<int>(event->y)));
     return TRUE;
 }
@@ -109,25 +118,11 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
         return FALSE;
     }
     Access::Modifiers(n, event->state);
-    WPARAM keys = MouseKeys(event->state);
-    UINT msg;
-    switch (event->button) {
-    case 1:
-        msg = WM_LBUTTONUP;
-        keys &= ~MK_LBUTTON;
-        break;
-    case 3:
-        msg = WM_RBUTTONUP;
-        keys &= ~MK_RBUTTON;
-        break;
-    case 2:
-        msg = WM_MBUTTONUP;
-        keys &= ~MK_MBUTTON;
-        break;
-    default:
+    const ButtonMessages* button = FindButton(event->button);
+    if (!button) {
         return TRUE;
     }
-    Access::Post(n, msg, keys,
+    Access::Post(n, button->up, MouseKeys(event->state) & ~button->key,
                  MakePointParam(static_cast<int>(event->x), static_cast<int>(event->y)));
     return TRUE;
 }
