@@ -82,6 +82,11 @@ void MControl::AddStaleCacheRects(const Rect& update, Point shift, const Rect& c
         std::lock_guard guard(m_children.areasLock);
         AddChildStaleCacheRects(m_children.areas, update, shift, clip, area);
     }
+    AddControlsStaleCacheRects(update, shift, clip, own, area);
+}
+
+void MControl::AddControlsStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
+                                          const Rect&, Rect& area) const {
     std::lock_guard guard(m_children.controlsLock);
     AddChildStaleCacheRects(m_children.controls, update, shift, clip, area);
 }

@@ -117,8 +117,7 @@ public:
     // rebuilt and which overlaps `update`. A rebuild copies what lies under
     // the control from the picture, so its whole rect must be repainted
     // first.
-    virtual void AddStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
-                                    Rect& area) const;
+    void AddStaleCacheRects(const Rect& update, Point shift, const Rect& clip, Rect& area) const;
 
     // Identity and links.
     unsigned GetID() const { return m_id; }
@@ -257,6 +256,11 @@ protected:
     void AddChildStaleCacheRects(const std::vector<std::unique_ptr<MControl>>& list,
                                  const Rect& update, Point shift, const Rect& clip,
                                  Rect& area) const;
+    // The child controls' part of AddStaleCacheRects; `own` is this
+    // control's clipped window rect. A panel moves its content by its scroll
+    // offset.
+    virtual void AddControlsStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
+                                            const Rect& own, Rect& area) const;
 
 private:
     Surface m_cache;

@@ -159,22 +159,8 @@ void MPanel::DrawSubControls(cairo_t* dc, const Rect& rect) {
 
 // The content is drawn moved by the scroll offset and clipped to the panel;
 // the bars stay in place.
-void MPanel::AddStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
-                                Rect& area) const {
-    if (!m_visible) {
-        return;
-    }
-    const Rect own = m_rect.Offset(shift.x, shift.y).Intersect(clip);
-    if (!own.Intersects(update)) {
-        return;
-    }
-    if (IsCacheStale()) {
-        area = area.Union(own);
-    }
-    {
-        std::lock_guard guard(m_children.areasLock);
-        AddChildStaleCacheRects(m_children.areas, update, shift, clip, area);
-    }
+void MPanel::AddControlsStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
+                                        const Rect& own, Rect& area) const {
     const Point offset = GetScrollOffset();
     const Point content{shift.x - offset.x, shift.y - offset.y};
     std::lock_guard guard(m_children.controlsLock);

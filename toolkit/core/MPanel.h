@@ -33,8 +33,8 @@ public:
     bool OnMousePointChange(Point& p) override;
     void DrawControl(cairo_t*, const Rect&) override {}
     void DrawSubControls(cairo_t* dc, const Rect& rect) override;
-    void AddStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
-                            Rect& area) const override;
+    void AddControlsStaleCacheRects(const Rect& update, Point shift, const Rect& clip,
+                                    const Rect& own, Rect& area) const override;
 
     // The size of what the panel shows; the bars appear when it is larger
     // than the panel.
