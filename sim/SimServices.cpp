@@ -24,11 +24,9 @@ SimServices CreateSimServices(const SimOptions& options, Clock& clock) {
     return services;
 }
 
-DeviceServices CreateSimulatedDeviceServices(const std::string& mode, const std::string& log_file,
-                                             const std::string& control_pipe, Clock& clock) {
-    SimServices sim = CreateSimServices({mode, log_file, control_pipe}, clock);
-    // The pipe's thread plugs the keyboard: both go together, before the
-    // back ends that share the keyboard.
+DeviceServices ToDeviceServices(SimServices sim) {
+    // The pipe's thread plugs the keyboard and presses its keys: it goes
+    // first, before the back ends that share the keyboard.
     struct Extras {
         std::shared_ptr<SimKeyboard> keyboard;
         std::unique_ptr<SimControl> control;
@@ -39,6 +37,11 @@ DeviceServices CreateSimulatedDeviceServices(const std::string& mode, const std:
     services.keep_alive =
         std::make_shared<Extras>(Extras{std::move(sim.keyboard), std::move(sim.control)});
     return services;
+}
+
+DeviceServices CreateSimulatedDeviceServices(const std::string& mode, const std::string& log_file,
+                                             const std::string& control_pipe, Clock& clock) {
+    return ToDeviceServices(CreateSimServices({mode, log_file, control_pipe}, clock));
 }
 
 } // namespace Quillon

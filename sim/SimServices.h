@@ -35,8 +35,11 @@ struct SimServices {
 
 SimServices CreateSimServices(const SimOptions& options, Clock& clock = SystemClock());
 
-// The same set as the program's device services; the keyboard and its pipe
-// stay alive with them.
+// The set as the program's device services; the keyboard and its pipe stay
+// alive with them, the pipe's thread ending first.
+DeviceServices ToDeviceServices(SimServices sim);
+
+// CreateSimServices as the program's device services.
 DeviceServices CreateSimulatedDeviceServices(const std::string& mode, const std::string& log_file,
                                              const std::string& control_pipe,
                                              Clock& clock = SystemClock());

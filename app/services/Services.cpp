@@ -84,18 +84,7 @@ DeviceServices CreateDeviceServices(SoftKeyServices& soft_keys,
             });
         }
     }
-    // The pipe's thread goes first when the services are released, so no
-    // key reaches the filter after that.
-    struct Extras {
-        std::shared_ptr<SimKeyboard> keyboard;
-        std::unique_ptr<SimControl> control;
-    };
-    DeviceServices services;
-    services.backend = std::move(sim.backend);
-    services.monitor = std::move(sim.monitor);
-    services.keep_alive =
-        std::make_shared<Extras>(Extras{std::move(sim.keyboard), std::move(sim.control)});
-    return services;
+    return ToDeviceServices(std::move(sim));
 }
 
 std::unique_ptr<VellumUI::Platform> CreatePlatform() {
