@@ -264,15 +264,7 @@ void LightModes::QueueLighting(bool only_when_idle, LightChange& change) {
 }
 
 LightChange LightModes::SetBrightness(int value) {
-    LightChange change;
-    LightInfo light;
-    if (!ReadCurrent(light)) {
-        return change;
-    }
-    light.brightness = value;
-    change.stored = WriteCurrent(light);
-    QueueLighting(true, change);
-    return change;
+    return EditCurrent(true, [value](LightInfo& light) { light.brightness = value; });
 }
 
 LightChange LightModes::SetSpeed(int value) {
@@ -289,53 +281,36 @@ LightChange LightModes::SetSpeed(int value) {
 }
 
 LightChange LightModes::SetDirection(bool left_checked) {
-    LightChange change;
-    LightInfo light;
-    if (!ReadCurrent(light)) {
-        return change;
-    }
     // The same values for every device type, so that the buttons shown for
     // the record (left for 1) match what was clicked.
-    light.direction = left_checked ? 1 : 2;
-    change.stored = WriteCurrent(light);
-    QueueLighting(true, change);
-    return change;
+    return EditCurrent(
+        true, [left_checked](LightInfo& light) { light.direction = left_checked ? 1 : 2; });
 }
 
 LightChange LightModes::SelectPalette(int control_id) {
-    LightChange change;
     int index = -1;
     for (int first : LightControl::kPaletteFirst) {
         if (control_id >= first && control_id < first + LightControl::kPaletteButtons) {
             index = control_id - first;
         }
     }
-    LightInfo light;
-    if (index < 0 || !ReadCurrent(light)) {
-        return change;
+    if (index < 0) {
+        return {};
     }
-    light.colorindex = index;
-    change.stored = WriteCurrent(light);
-    QueueLighting(true, change);
-    return change;
+    return EditCurrent(true, [index](LightInfo& light) { light.colorindex = index; });
 }
 
 LightChange LightModes::SelectAreaColour(int control_id) {
-    LightChange change;
     const int offset = control_id - LightControl::kAreaFirst;
     const int area = offset / LightControl::kAreaStride;
     const int index = offset % LightControl::kAreaStride;
-    LightInfo light;
-    if (offset < 0 || area >= LightControl::kAreas || index >= LightControl::kAreaButtons ||
-        !ReadCurrent(light)) {
-        return change;
+    if (offset < 0 || area >= LightControl::kAreas || index >= LightControl::kAreaButtons) {
+        return {};
     }
-    const AreaSlot slot = kAreaSlots[area];
-    int& value = AreaValue(light, slot.field);
-    value = (value & ~(kNibbleMask << slot.shift)) | (index << slot.shift);
-    change.stored = WriteCurrent(light);
-    QueueLighting(false, change);
-    return change;
+    return EditCurrent(false, [slot = kAreaSlots[area], index](LightInfo& light) {
+        int& value = AreaValue(light, slot.field);
+        value = (value & ~(kNibbleMask << slot.shift)) | (index << slot.shift);
+    });
 }
 
 LightChange LightModes::ApplyLightColor(std::uint32_t colour) {

@@ -242,6 +242,19 @@ private:
     bool ReadCurrent(LightInfo& light) const;
     bool WriteCurrent(const LightInfo& light);
     void QueueLighting(bool only_when_idle, LightChange& change);
+    // Reads the current mode's record, lets `edit` change it, stores it and
+    // queues the lighting; nothing when the record cannot be read.
+    template <class Edit> LightChange EditCurrent(bool only_when_idle, Edit edit) {
+        LightChange change;
+        LightInfo light;
+        if (!ReadCurrent(light)) {
+            return change;
+        }
+        edit(light);
+        change.stored = WriteCurrent(light);
+        QueueLighting(only_when_idle, change);
+        return change;
+    }
     void ApplyFeatureControls(const LightInfo& light, LightPageView& view) const;
     void ApplyPerKeyMode(const LightInfo& light, LightPageView& view) const;
 
