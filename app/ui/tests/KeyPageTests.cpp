@@ -338,11 +338,6 @@ protected:
         ASSERT_TRUE(EnsureDirectory(GetDatabaseFolder()));
         StartWindow("unplugged");
         ASSERT_TRUE(Db().IsOpened());
-        // The first connection attempt closes every dialog and box as it
-        // ends: let it end before a test opens any.
-        ASSERT_TRUE(
-            PumpUntil([&] { return dlg->GetState().workers->runner.GetPendingTasks().empty(); }));
-        Pump();
         ASSERT_TRUE(Page().SelectProfile(0));
     }
     KeyboardDB& Db() { return KeyboardDB::Instance(); }

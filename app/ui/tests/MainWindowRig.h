@@ -9,6 +9,7 @@
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainLayout.h"
 #include "app/ui/MainWindowState.h"
+#include "app/ui/MainWorkers.h"
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/MControlFont.h"
@@ -59,7 +60,9 @@ protected:
         RegisterStandIns();
         SetCurrentLanguage(kLanguageEnglish);
         if (StartsUnplugged()) {
-            StartWindow("unplugged");
+            // These fixtures never pump the window before they look, so they
+            // see it as created, before the first connection's outcome.
+            OpenWindow("unplugged");
         }
     }
     void TearDown() override {
@@ -68,11 +71,26 @@ protected:
     }
     // Fixtures that attach the simulated keyboard start the window later.
     virtual bool StartsUnplugged() const { return true; }
-    void StartWindow(const std::string& simulate) {
+    void OpenWindow(const std::string& simulate) {
         env.Set("QUILLON_SIMULATE", simulate);
         dlg = std::make_unique<KeyboardDlg>();
         ASSERT_TRUE(dlg->CreateMainWindow());
         dlg->ShowWindow(VellumUI::SW_SHOW);
+    }
+    void StartWindow(const std::string& simulate) {
+        OpenWindow(simulate);
+        if (dlg && dlg->GetSafeHwnd() != VellumUI::kNoWindow) {
+            SettleFirstConnection();
+        }
+    }
+    // The first connection attempt ends by closing every dialog and box and
+    // choosing the page: on a loaded machine it can end well after the
+    // window is up, in the middle of a test. Let it end first.
+    void SettleFirstConnection() {
+        ASSERT_TRUE(dlg->GetState().workers);
+        ASSERT_TRUE(
+            PumpUntil([&] { return dlg->GetState().workers->runner.GetPendingTasks().empty(); }));
+        Pump(); // what the last task handed to the window
     }
     void StopWindow() {
         if (dlg) {
