@@ -87,8 +87,9 @@ private_home "$work"
 export QUILLON_SIMULATE=wired
 unset WAYLAND_DISPLAY QUILLON_SIM_LOG QUILLON_SIM_CONTROL LD_LIBRARY_PATH
 
+# -noreset: no server reset (refusing clients) between xdotool calls.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 display=""
 read -r -t 30 display <"$work/display"

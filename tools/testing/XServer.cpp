@@ -54,8 +54,11 @@ private:
             dup2(quiet, STDERR_FILENO);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
+            // -noreset: by default the server resets when its last client
+            // leaves and refuses connections meanwhile, so a program started
+            // right after another one ended could not open the display.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(),
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
