@@ -39,7 +39,7 @@ constexpr ControlSpec StepButton(unsigned id, const wchar_t* skin, int tipId, in
 }
 
 // Settings column on the left of the editor, buttons on its right.
-constexpr int kSettingsX = 350, kButtonsX = 1000;
+constexpr int kSettingsX = 350, kPlayX = kSettingsX + 430, kButtonsX = 1000;
 using Steps = VellumUI::CRecordList;
 
 // clang-format off
@@ -56,8 +56,9 @@ constexpr ControlSpec kMacro[] = {
     Text(208, 301, Row(kSettingsX, 60, 200)),
     // 209, 214, 215 and 228 report nothing the controller acts on: the
     // macro work reads them when it saves.
+    // As wide as the row allows: "Antes do passo selecionado" fits.
     {209, L"MComboBox", P, M, L"img_combobox.png", 4, 0, 0, nullptr, kNoColour, nullptr,
-     Row(kSettingsX, 95, 200, 38)},
+     Row(kSettingsX, 95, 280, 38)},
     Radio(210, 304, L"MACRO_EVENT", Row(kSettingsX, 145, 180)),
     Radio(211, 305, L"MACRO_EVENT", Row(kSettingsX, 180, 180)),
     Radio(212, 306, L"MACRO_EVENT", Row(kSettingsX, 215, 180)),
@@ -72,13 +73,15 @@ constexpr ControlSpec kMacro[] = {
     Button(220, 26, Row(kButtonsX + 130, 60, 120)),
     Button(221, 27, Row(kButtonsX + 130, 100, 120)),
     Button(222, 33, Row(kButtonsX + 130, 140, 120)),
-    Edit(223, Row(kSettingsX + 430, 60, 60)),
-    Text(224, 316, Row(kSettingsX + 430, 95, 200)),
-    Radio(225, 317, L"DELAY_TIME", Row(kSettingsX + 430, 130, 180)),
-    Radio(226, 318, L"DELAY_TIME", Row(kSettingsX + 430, 165, 180)),
-    Radio(227, 319, L"DELAY_TIME", Row(kSettingsX + 430, 200, 180)),
-    Passive(Edit(228, Row(kSettingsX + 430, 240, 80))),
-    Text(229, 320, Row(kSettingsX + 520, 240, 100)),
+    // The play settings column mirrors the insert column: a heading over
+    // its field, then the three radios and the edit below them.
+    Text(224, 316, Row(kPlayX, 60, 200)),
+    Edit(223, Row(kPlayX, 95, 60)),
+    Radio(225, 317, L"DELAY_TIME", Row(kPlayX, 145, 180)),
+    Radio(226, 318, L"DELAY_TIME", Row(kPlayX, 180, 180)),
+    Radio(227, 319, L"DELAY_TIME", Row(kPlayX, 215, 180)),
+    Passive(Edit(228, Row(kPlayX, 255, 80))),
+    Text(229, 320, Row(kPlayX + 90, 255, 100)),
     Button(230, 321, Row(kButtonsX + 130, 180, 120)),
     Button(231, 322, Row(kButtonsX + 130, 180, 120), false),
     Text(233, 323, Row(kSettingsX, 350, 200, 30)),
