@@ -66,15 +66,37 @@ ItemKind KindOf(const unz_file_info64& info, const std::wstring& stored, bool& e
     return ItemKind::File;
 }
 
-// Opens (making it when missing) each folder of `components` below
-// `folder`, never through a link. Closed handle when that fails.
-FileHandle OpenFolders(int folder, const std::vector<std::wstring>& components, std::size_t count) {
-    FileHandle current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+std::wstring Join(const std::wstring& folder, const std::vector<std::wstring>& components,
+                  std::size_t count) {
+    std::wstring path = folder;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            path += L'/';
+        path += components[i];
+    }
+    return path;
+}
+
+// Where an item goes: the extraction's base folder, open and by path.
+struct Base {
+    int fd;
+    const std::wstring& path;
+};
+
+// Opens (making it when missing) each of the first `count` folders of
+// `components` below `base`, never through a link; the folders it made are
+// added to `made`. Closed handle when that fails.
+FileHandle OpenFolders(const Base& base, const std::vector<std::wstring>& components,
+                       std::size_t count, std::vector<ExtractedFile>& made) {
+    FileHandle current(::fcntl(base.fd, F_DUPFD_CLOEXEC, 0));
     for (std::size_t i = 0; i < count && current.IsOpen(); ++i) {
         const std::string name = VellumUI::WideToUtf8(components[i]);
-        ::mkdirat(current.Get(), name.c_str(), kFolderMode);
+        const bool created = ::mkdirat(current.Get(), name.c_str(), kFolderMode) == 0;
         current = FileHandle(
             ::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (created && current.IsOpen() && ::fstat(current.Get(), &status) == 0)
+            made.push_back({Join(base.path, components, i + 1), status.st_dev, status.st_ino});
     }
     return current;
 }
@@ -119,9 +141,9 @@ ItemOutcome CopyCurrentItem(unzFile zip, int fd, std::uint64_t declared, std::ui
     return outcome;
 }
 
-ItemOutcome ExtractFile(unzFile zip, int base, const Item& item, ExtractedFile& written,
-                        std::uint64_t& copied) {
-    FileHandle folder = OpenFolders(base, item.components, item.components.size() - 1);
+ItemOutcome ExtractFile(unzFile zip, const Base& base, const Item& item, ExtractedFile& written,
+                        std::uint64_t& copied, std::vector<ExtractedFile>& made) {
+    FileHandle folder = OpenFolders(base, item.components, item.components.size() - 1, made);
     if (!folder.IsOpen())
         return ItemOutcome::Bad;
     const std::string name = VellumUI::WideToUtf8(item.components.back());
@@ -190,33 +212,24 @@ std::wstring WithSeparator(std::wstring folder) {
     return folder;
 }
 
-std::wstring Join(const std::wstring& folder, const std::vector<std::wstring>& components) {
-    std::wstring path = folder;
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0)
-            path += L'/';
-        path += components[i];
-    }
-    return path;
-}
-
 // Extracts the current item under `base`, its data within `room` bytes;
 // `copied` counts the bytes written for it, kept or not.
-ItemOutcome ExtractItem(unzFile zip, int base, const std::wstring& base_path, const Item& item,
-                        std::uint64_t room, std::uint64_t& copied, ExtractResult& result) {
+ItemOutcome ExtractItem(unzFile zip, const Base& base, const Item& item, std::uint64_t room,
+                        std::uint64_t& copied, ExtractResult& result) {
     if (item.components.empty() || item.kind == ItemKind::Other)
         return ItemOutcome::Bad;
     if (item.kind == ItemKind::Folder) {
-        return OpenFolders(base, item.components, item.components.size()).IsOpen()
+        return OpenFolders(base, item.components, item.components.size(), result.folders_made)
+                       .IsOpen()
                    ? ItemOutcome::Whole
                    : ItemOutcome::Bad;
     }
     if (item.size > room)
         return ItemOutcome::OverLimit;
     ExtractedFile written;
-    const ItemOutcome outcome = ExtractFile(zip, base, item, written, copied);
+    const ItemOutcome outcome = ExtractFile(zip, base, item, written, copied, result.folders_made);
     if (outcome == ItemOutcome::Whole) {
-        written.path = Join(base_path, item.components);
+        written.path = Join(base.path, item.components, item.components.size());
         if (written.path == result.program)
             result.program_file = OpenSame(written);
         AddWritten(result, std::move(written));
@@ -224,17 +237,30 @@ ItemOutcome ExtractItem(unzFile zip, int base, const std::wstring& base_path, co
     return outcome;
 }
 
-// Removes the files the extraction wrote that are still in place.
+// True when `path` still leads to `made` itself, not through a link.
+bool IsStillThere(const std::string& path, const ExtractedFile& made) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && status.st_dev == made.device &&
+           status.st_ino == made.inode;
+}
+
+// Removes the files the extraction wrote that are still in place, then the
+// folders it made, deepest first, that nothing else has filled meanwhile.
 void DiscardWritten(ExtractResult& result) {
     result.program_file = FileHandle();
     for (const ExtractedFile& file : result.files) {
         const std::string path = VellumUI::WideToUtf8(file.path);
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && status.st_dev == file.device &&
-            status.st_ino == file.inode)
+        if (IsStillThere(path, file))
             ::unlink(path.c_str());
     }
     result.files.clear();
+    for (auto folder = result.folders_made.rbegin(); folder != result.folders_made.rend();
+         ++folder) {
+        const std::string path = VellumUI::WideToUtf8(folder->path);
+        if (IsStillThere(path, *folder))
+            ::rmdir(path.c_str()); // refused unless empty
+    }
+    result.folders_made.clear();
 }
 
 } // namespace
@@ -316,7 +342,7 @@ ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstrin
             break;
         const std::uint64_t room = std::min(limits.item_bytes, limits.total_bytes - total);
         std::uint64_t copied = 0;
-        const ItemOutcome outcome = base.IsOpen() ? ExtractItem(zip.get(), base.Get(), base_path,
+        const ItemOutcome outcome = base.IsOpen() ? ExtractItem(zip.get(), {base.Get(), base_path},
                                                                 item, room, copied, result)
                                                   : ItemOutcome::Bad;
         total += copied;

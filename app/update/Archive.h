@@ -52,10 +52,12 @@ struct ExtractedFile {
 struct ExtractResult {
     bool opened = false; // false when the archive could not be read
     // The archive broke a bound of ExtractLimits: the extraction stopped and
-    // removed every file it had written (files is then empty).
+    // removed every file it had written and the folders it had made (files
+    // and folders_made are then empty).
     bool over_limit = false;
-    std::vector<ExtractedFile> files;  // regular files written whole, latest per path
-    std::vector<std::wstring> skipped; // stored names of the items not extracted
+    std::vector<ExtractedFile> files;        // regular files written whole, latest per path
+    std::vector<ExtractedFile> folders_made; // folders it made, in the order made
+    std::vector<std::wstring> skipped;       // stored names of the items not extracted
     // The program asked for, held open (read-only) while the result lives
     // when the archive brought it, so that no other file can take its place
     // (or its inode number) unnoticed.

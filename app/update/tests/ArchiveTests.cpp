@@ -229,6 +229,11 @@ TEST(ArchiveLimits, HostileArchivesLeaveNothingAndStartNothing) {
          {{"tool", script + std::string(kItem - script.size(), '#')},
           {"notes", std::string(2000, 'n')}}},
         {"too many items", {{"tool", script}, {"a", "a"}, {"b", "b"}, {"c", "c"}}},
+        // The folders it made go with the files; the one that was there stays.
+        {"total past its bound, in folders",
+         {{"sub/dir/", ""},
+          {"sub/dir/deeper/one", std::string(2000, '1')},
+          {"kept/two", std::string(kItem, 'x')}}},
         // The data runs past its declared size: the reader stops there and
         // the checksum fails.
         {"declared size too small", {{"tool", std::string(kItem, 'x')}}, "tool", 100, false},
@@ -238,7 +243,7 @@ TEST(ArchiveLimits, HostileArchivesLeaveNothingAndStartNothing) {
     for (const Case& c : cases) {
         TempDir root;
         const fs::path folder = root.Path() / "temp";
-        fs::create_directory(folder);
+        fs::create_directories(folder / "kept");
         const fs::path archive = root.Path() / "a.zip";
         ASSERT_TRUE(WriteZip(archive, c.items)) << c.what;
         if (c.lie) {
@@ -254,6 +259,12 @@ TEST(ArchiveLimits, HostileArchivesLeaveNothingAndStartNothing) {
         EXPECT_EQ(ExtractArchive(archive.wstring(), folder.wstring(), limits), !c.over_limit)
             << c.what;
         EXPECT_TRUE(FilesBelow(folder).empty()) << c.what;
+        if (c.over_limit) {
+            std::vector<fs::path> left;
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                left.push_back(entry.path().lexically_relative(folder));
+            EXPECT_EQ(left, std::vector<fs::path>{"kept"}) << c.what;
+        }
         EXPECT_TRUE(result.files.empty()) << c.what;
         EXPECT_FALSE(StartExtractedProgram(result, base + L"tool")) << c.what;
     }
