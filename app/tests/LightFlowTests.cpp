@@ -211,6 +211,22 @@ protected:
             }));
     }
 
+    // Waits until no light report has come for `quiet`: on a loaded machine
+    // a click repeated while the first one's write was on its way writes
+    // once more.
+    bool LightReportsSettle(std::chrono::milliseconds quiet) const {
+        std::size_t count = LightReports();
+        auto since = std::chrono::steady_clock::now();
+        return WaitFor([&] {
+            const std::size_t now = LightReports();
+            if (now != count) {
+                count = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= quiet;
+        });
+    }
+
     QuillonTesting::TempDir programFolder;
 };
 
@@ -221,6 +237,7 @@ TEST_F(LightFlowScreenTest, ScreenEffectOnTheQ400IsShownAndSendsNothing) {
     const pid_t pid = Start();
     ASSERT_NO_FATAL_FAILURE(
         ChooseEffect(pid, kStaticColourRow, [&] { return LightReports() >= 1; }));
+    ASSERT_TRUE(LightReportsSettle(3s));
     const std::size_t mark = LogText().size();
     const Shot before = Grab(kPageArea);
     ASSERT_TRUE(ClickUntil(window, EffectRow(kScreenRow), [&] {
