@@ -54,6 +54,12 @@ void MPopupWnd::CloseWindow() {
 }
 
 LRESULT MPopupWnd::OnUserCloseWindow(WPARAM wParam, LPARAM lParam) {
+    if (lParam == kDeactivated) {
+        if (GetPlatform()->GetForegroundWindow() == m_hwnd) {
+            return 1; // active again: the loss was only passing
+        }
+        lParam = 0;
+    }
     if (!m_closing) {
         m_closing = true;
         if (GetPlatform()->GetCapture() == m_hwnd) {
@@ -66,7 +72,7 @@ LRESULT MPopupWnd::OnUserCloseWindow(WPARAM wParam, LPARAM lParam) {
 
 LRESULT MPopupWnd::OnNcActivate(bool active) {
     if (!active) {
-        CloseWindow();
+        PostMessage(WM_USERCLOSE, 0, kDeactivated);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // A drop-down window: a borderless tool window with its own PaintManager and
 // controls, opened over its owner (the combo box's list is one). It closes
-// itself when it loses activation, on a close request (WM_USERCLOSE or
-// CloseWindow) and on a press outside it; closing destroys the window. The
+// itself when it loses activation (and has not got it back by the time the
+// close comes up: X11 without a window manager takes the focus away and
+// gives it straight back around a grab), on a close request (WM_USERCLOSE
+// or CloseWindow) and on a press outside it; closing destroys the window. The
 // object itself belongs to its creator, which deletes it (its destructor
 // destroys a window that is still open).
 //
@@ -56,6 +58,9 @@ protected:
     // arrive in client coordinates).
     bool IsPressOutside(UINT msg, LPARAM lParam) const;
     void TakeCapture();
+
+    // lParam of the close request a deactivation posts.
+    static constexpr LPARAM kDeactivated = 0x4E4143; // "NAC"
 
     MObject* m_parent;
     bool m_closing = false;

@@ -5,12 +5,15 @@
 #include "toolkit/controls/tests/XServer.h"
 
 #include "toolkit/controls/StandardControls.h"
+#include "toolkit/core/MenuWnd.h"
 #include "toolkit/core/tests/TestControls.h"
 
 namespace VellumUI::Testing {
 namespace {
 
 const Rect kWindow{60, 60, 560, 460};
+// The window message a test menu posts its choice with.
+constexpr UINT kMenuMessage = WM_USER + 7;
 
 class XControls {
 public:
@@ -74,6 +77,25 @@ TEST(XControls, ComboDropDownOpensAndAnItemIsPicked) {
     EXPECT_EQ(combo->GetTitle(), L"Deutsch");
     X::Loop(*x.gtk, *x.dialog, 300);
     EXPECT_FALSE(combo->IsPopupOpen());
+
+    // A menu opened by a right-click after the drop-down closed stays open:
+    // without a window manager X takes its focus away and gives it back
+    // around the capture, which once closed it at once.
+    MenuWnd* menu = MenuWnd::New(x.dialog.get());
+    ASSERT_TRUE(
+        menu->Create(x.dialog->GetSafeHwnd(), {x.origin.x + 100, x.origin.y + 100}, kMenuMessage));
+    menu->AddMenu(L"Restore default", 1, -1);
+    const HWND menuHwnd = menu->GetSafeHwnd();
+    x.Pointer("", {110, 110});
+    X::Tool(*x.gtk, *x.dialog, {"mousedown", "3"});
+    menu->ShowWindow(SW_SHOW);
+    X::Loop(*x.gtk, *x.dialog, 300);
+    X::Tool(*x.gtk, *x.dialog, {"mouseup", "3"});
+    X::Loop(*x.gtk, *x.dialog, 1000);
+    EXPECT_TRUE(x.gtk->IsWindowVisible(menuHwnd)) << "the menu closed by itself";
+    x.Pointer("click", {400, 300}); // a press elsewhere still closes it
+    X::Loop(*x.gtk, *x.dialog, 1000, [&] { return !x.gtk->IsWindow(menuHwnd); });
+    EXPECT_FALSE(x.gtk->IsWindow(menuHwnd));
     x.Stop();
 }
 

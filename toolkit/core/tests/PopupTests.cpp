@@ -75,6 +75,30 @@ TEST_F(PopupTest, EachWayOfClosingDestroysTheWindowButKeepsTheObject) {
     }
 }
 
+// X11 without a window manager takes the focus from a window that has just
+// been given it and hands it straight back around a pointer grab.
+TEST_F(PopupTest, ALossOfActivationUndoneBeforeTheCloseComesUpKeepsItOpen) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const HWND own = popup.GetSafeHwnd();
+    headless->SetForegroundWindow(hwnd);
+    headless->SetForegroundWindow(own);
+    Pump();
+    EXPECT_TRUE(popup.IsWindow());
+    EXPECT_EQ(headless->GetCapture(), own);
+    // A loss that lasts still closes it, and an explicit request closes it
+    // even while it is active.
+    headless->SetForegroundWindow(hwnd);
+    Pump();
+    EXPECT_FALSE(popup.IsWindow());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    headless->SetForegroundWindow(hwnd);
+    headless->SetForegroundWindow(popup.GetSafeHwnd());
+    popup.CloseWindow();
+    Pump();
+    EXPECT_FALSE(popup.IsWindow());
+    EXPECT_EQ(popup.destroyed, 2);
+}
+
 TEST_F(PopupTest, AClickInsideReachesThePopupAndKeepsItOpenAndCapturing) {
     ASSERT_NO_FATAL_FAILURE(Open());
     headless->Click(popup.GetSafeHwnd(), 50, 10);

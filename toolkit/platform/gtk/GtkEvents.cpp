@@ -79,6 +79,11 @@ const ButtonMessages* FindButton(guint button) {
     return nullptr;
 }
 
+// A pointer position in whole pixels: the pixel the pointer is over.
+Point PointOf(double x, double y) {
+    return {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
+}
+
 gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* n = static_cast<GtkNativeWindow*>(data);
     if (event->type != GDK_BUTTON_PRESS || !OwnEvent(n, event->window)) {
@@ -107,8 +112,8 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
         return TRUE;
     }
     const UINT msg = isDouble && button->doubleClick ? button->doubleClick : button->down;
-    Access::Post(n, msg, MouseKeys(event->state) | button->key,
-                 MakePointParam(static_cast<int>(event->x), static_cast<int>(event->y)));
+    Access::PostMouse(n, msg, MouseKeys(event->state) | button->key, PointOf(event->x, event->y),
+                      PointOf(event->x_root, event->y_root));
     return TRUE;
 }
 
@@ -122,8 +127,8 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
     if (!button) {
         return TRUE;
     }
-    Access::Post(n, button->up, MouseKeys(event->state) & ~button->key,
-                 MakePointParam(static_cast<int>(event->x), static_cast<int>(event->y)));
+    Access::PostMouse(n, button->up, MouseKeys(event->state) & ~button->key,
+                      PointOf(event->x, event->y), PointOf(event->x_root, event->y_root));
     return TRUE;
 }
 
@@ -133,9 +138,8 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
         return FALSE;
     }
     Access::Modifiers(n, event->state);
-    Access::Post(n, WM_MOUSEMOVE, MouseKeys(event->state),
-                 MakePointParam(static_cast<int>(std::floor(event->x)),
-                                static_cast<int>(std::floor(event->y))));
+    Access::PostMouse(n, WM_MOUSEMOVE, MouseKeys(event->state), PointOf(event->x, event->y),
+                      PointOf(event->x_root, event->y_root));
     return TRUE;
 }
 
@@ -246,6 +250,11 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     return FALSE;
 }
 
+gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
+    Access::Mapped(static_cast<GtkNativeWindow*>(data));
+    return FALSE;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     // The system close command; the window decides.
     Access::Close(static_cast<GtkNativeWindow*>(data));
@@ -269,6 +278,7 @@ void ConnectWindowEvents(GtkNativeWindow* n) {
     g_signal_connect(n->window, "configure-event", G_CALLBACK(OnConfigure), data);
     g_signal_connect(n->window, "window-state-event", G_CALLBACK(OnWindowState), data);
     g_signal_connect(n->window, "delete-event", G_CALLBACK(OnDelete), data);
+    g_signal_connect(n->window, "map-event", G_CALLBACK(OnMap), data);
 }
 
 void DisconnectWindowEvents(GtkNativeWindow* n) {

@@ -30,11 +30,29 @@ struct GtkNativeWindow {
     double wheelRest = 0;
     // Whether the last picture carried per-pixel alpha.
     bool layered = false;
+    // The capture was asked for before the window was on the screen: the
+    // pointer is grabbed once it is mapped.
+    bool grabWhenMapped = false;
 };
 
 struct GtkPlatform::Access {
     static void Post(GtkNativeWindow* n, UINT msg, WPARAM wParam, LPARAM lParam) {
         n->platform->PostInput({n->hwnd, msg, wParam, lParam});
+    }
+    // While another of the program's windows holds the capture, the mouse
+    // goes to it in its client coordinates, as on the headless back end: a
+    // press on the main window reaches an open menu (which closes) instead
+    // of the control under it. X gives an owner-events grab's events over
+    // the program's own windows to those windows.
+    static void PostMouse(GtkNativeWindow* n, UINT msg, WPARAM keys, Point at, Point root) {
+        const HWND capture = n->platform->GetCapture();
+        if (capture == kNoWindow || capture == n->hwnd || !n->platform->IsWindowVisible(capture)) {
+            Post(n, msg, keys, MakePointParam(at.x, at.y));
+            return;
+        }
+        const Rect r = n->platform->GetWindowRect(capture);
+        n->platform->PostInput(
+            {capture, msg, keys, MakePointParam(root.x - r.left, root.y - r.top)});
     }
     static void Leave(GtkNativeWindow* n) { n->platform->NoteMouseLeave(n->hwnd); }
     static void Geometry(GtkNativeWindow* n, const Rect& r) {
@@ -55,6 +73,14 @@ struct GtkPlatform::Access {
         n->platform->SetKeyState(VK_MENU, state & GDK_MOD1_MASK);
     }
     static void Key(GtkNativeWindow* n, UINT vk, bool down) { n->platform->SetKeyState(vk, down); }
+    static void Mapped(GtkNativeWindow* n) {
+        if (n->grabWhenMapped) {
+            n->grabWhenMapped = false;
+            if (n->platform->GetCapture() == n->hwnd) {
+                n->platform->NativeCapture(n->hwnd, true);
+            }
+        }
+    }
 };
 
 // Connects the event handlers (GtkEvents.cpp) to the window and its

@@ -243,10 +243,15 @@ void GtkPlatform::NativeCapture(HWND hwnd, bool take) {
         return;
     }
     GdkWindow* window = gtk_widget_get_window(n->window);
+    n->grabWhenMapped = false;
     if (take && window && gdk_window_is_viewable(window)) {
         gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr,
                       nullptr, nullptr);
-    } else if (!take) {
+    } else if (take) {
+        // A window shown a moment ago is not mapped yet: X refuses to grab
+        // for it, and a popup would not see the presses outside it.
+        n->grabWhenMapped = true;
+    } else {
         gdk_seat_ungrab(seat);
     }
 }
