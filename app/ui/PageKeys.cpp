@@ -96,6 +96,10 @@ void KeyPage::Build() {
     if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
         picker->InitItemInfo();
     }
+    // The rename button edits the selected profile's name in place.
+    if (auto* profiles = ControlAs<DListBox>(kProfileListId)) {
+        profiles->EnableShowEdit(true);
+    }
     RefreshTexts();
 }
 

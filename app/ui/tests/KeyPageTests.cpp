@@ -126,7 +126,20 @@ TEST_F(KeyPageTest, ProfilesAreAddedRenamedAndDeletedInTheListAndTheDatabase) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), texts.back()), 1) << "names stay unique";
     const int added = dlg->GetState().keyProfile;
 
-    ASSERT_TRUE(Page().RenameSelectedProfile(L"Racing"));
+    // The rename button opens the list's editor over the selected row; Enter
+    // ends the edit and the name is stored.
+    dlg->OnMessage(62, kClick, 0, 0);
+    auto& list = *dynamic_cast<VellumUI::DListBox*>(Control(kProfileListId));
+    auto* editor = dynamic_cast<VellumUI::HeadlessTextEntry*>(list.GetEditEntry());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->IsVisible());
+    EXPECT_EQ(list.GetEditIndex(), 3);
+    EXPECT_EQ(editor->GetText(), texts.back());
+    editor->SetText(L"");
+    editor->Type(L"Racing");
+    editor->PressEnter();
+    Pump();
+    EXPECT_FALSE(editor->IsVisible());
     EXPECT_EQ(ListTexts().back(), L"Racing");
     std::wstring stored;
     ASSERT_TRUE(KeyboardDB::Instance().GetProfileName(added, stored));
