@@ -8,6 +8,7 @@
 #include "app/base/UIText.h"
 
 #include <memory>
+#include <utility>
 
 namespace Quillon {
 
@@ -28,7 +29,14 @@ constexpr int kButtonFrames = 4;
 constexpr int kBackMode = 1;
 constexpr int kBackValue = 30;
 
+// The box ShowMessageBox is waiting on; UI thread only.
+const CUIMessageBox* g_shown = nullptr;
+
 } // namespace
+
+const CUIMessageBox* CUIMessageBox::GetShown() {
+    return g_shown;
+}
 
 VellumUI::HWND CUIMessageBox::CreateBox(VellumUI::HWND parent) {
     LoadBKImage(L"bk_prompt.png");
@@ -107,7 +115,9 @@ int ShowMessageBox(const std::wstring& text, VellumUI::HWND parent, const std::w
     box->SetKind(kind);
     if (box->CreateBox(parent) == VellumUI::kNoWindow)
         return kMessageBoxAnswerCancel;
+    const CUIMessageBox* outer = std::exchange(g_shown, box.get());
     const unsigned result = box->ShowModal(VellumUI::SW_SHOWNORMAL);
+    g_shown = outer;
     box->DestroyWindow();
     return result == VellumUI::IDOK ? kMessageBoxAnswerOk : kMessageBoxAnswerCancel;
 }

@@ -31,6 +31,9 @@ public:
 
     void SetCaption(const std::wstring& caption) { m_caption = caption; }
     void SetText(const std::wstring& text) { m_text = text; }
+    const std::wstring& GetText() const { return m_text; }
+    // The box ShowMessageBox is waiting on (the innermost one), or null.
+    static const CUIMessageBox* GetShown();
     void SetKind(int kind) { m_kind = kind; }
 
     // Creates the box over `parent` (centred) with its background set up.

@@ -24,6 +24,7 @@ namespace Quillon {
 
 class KeyboardDlg;
 class ProfileList;
+class UpdateWorkers;
 struct KeyMacroInfo;
 
 // One control notification as the toolkit reports it.
@@ -180,8 +181,7 @@ public:
 
     // A key message of the main window while a recording takes the
     // window's keys; true when it was recorded or swallowed.
-    bool OnWindowKey(VellumUI::UINT msg, VellumUI::WPARAM virtualKey,
-                     VellumUI::LPARAM keyData = 0);
+    bool OnWindowKey(VellumUI::UINT msg, VellumUI::WPARAM virtualKey, VellumUI::LPARAM keyData = 0);
     // The list menu's paste command (item id in `item`).
     void OnPasteCommand(VellumUI::LPARAM item);
     bool IsRecording() const;
@@ -243,6 +243,8 @@ private:
     void ApplyAutorun();
     // True while the update button shows an available update.
     bool ShowsUpdate(unsigned id) const;
+    // The update work, once the window's workers exist.
+    const UpdateWorkers* Updates() const;
 };
 
 // Every page, reached by type from the routing table.

@@ -39,6 +39,9 @@ constexpr int kTextKeyResetQuestion = 165, kTextKeyResetCaption = 166;
 constexpr int kTextFactoryQuestion = 167, kTextFactoryCaption = 168;
 constexpr int kTextNoSoftwareUpdate = 175, kTextSoftwareCaption = 156;
 constexpr int kTextFirmwareAvailable = 176, kTextFirmwareNone = 177, kTextFirmwareCaption = 157;
+// Without an answer from the update server the buttons do not claim that
+// the software or firmware is current.
+constexpr int kTextSoftwareUnknown = 178, kTextFirmwareUnknown = 179;
 
 // Every language the program may ship, named in its own language. The list
 // offers those whose file ships beside the program.
@@ -189,20 +192,35 @@ bool ConfigPage::ShowsUpdate(unsigned id) const {
     return button && button->GetUpgradeStatus() != 0;
 }
 
+const UpdateWorkers* ConfigPage::Updates() const {
+    const MainWorkers* workers = m_dlg.GetState().workers.get();
+    return workers ? workers->updates.get() : nullptr;
+}
+
 LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
     if (ShowsUpdate(kSoftwareUpdateId)) {
         m_dlg.QueueTask(kTaskSoftwareUpdate);
-    } else {
-        ShowMessageBox(LoadUIText(kTextNoSoftwareUpdate), m_dlg.GetSafeHwnd(),
-                       LoadUIText(kTextSoftwareCaption), kMessageBoxOk);
+        return Handled();
+    }
+    const UpdateWorkers* updates = Updates();
+    const bool answered = updates && updates->HasServerSoftwareVersion();
+    ShowMessageBox(LoadUIText(answered ? kTextNoSoftwareUpdate : kTextSoftwareUnknown),
+                   m_dlg.GetSafeHwnd(), LoadUIText(kTextSoftwareCaption), kMessageBoxOk);
+    // The check at start got no answer: ask again, so that trying again
+    // later finds out.
+    if (updates && updates->DidSoftwareCheckFail()) {
+        m_dlg.QueueTask(kTaskSoftwareVersion);
     }
     return Handled();
 }
 
 LRESULT ConfigPage::OnFirmwareUpdate(const ControlEvent&) {
     const bool available = ShowsUpdate(kFirmwareUpdateId);
-    if (ShowMessageBox(LoadUIText(available ? kTextFirmwareAvailable : kTextFirmwareNone),
-                       m_dlg.GetSafeHwnd(), LoadUIText(kTextFirmwareCaption),
+    const UpdateWorkers* updates = Updates();
+    const int text = available                                        ? kTextFirmwareAvailable
+                     : updates && updates->HasServerFirmwareVersion() ? kTextFirmwareNone
+                                                                      : kTextFirmwareUnknown;
+    if (ShowMessageBox(LoadUIText(text), m_dlg.GetSafeHwnd(), LoadUIText(kTextFirmwareCaption),
                        kMessageBoxYesNo) != kMessageBoxAnswerCancel) {
         m_dlg.QueueTask(kTaskFirmwareDownload);
     }

@@ -53,6 +53,12 @@ public:
     void DownloadFirmwareUpdate();
     void StartFirmwareTool();
 
+    // Whether the server answered a version so far, and whether the last
+    // software check got no answer: the update buttons say which.
+    bool HasServerSoftwareVersion() const { return !m_tasks.GetServerSoftwareVersion().empty(); }
+    bool HasServerFirmwareVersion() const { return !m_tasks.GetServerFirmwareVersion().empty(); }
+    bool DidSoftwareCheckFail() const { return m_tasks.DidSoftwareCheckFail(); }
+
     // Ends a running transfer at once and keeps later update tasks from
     // starting one, so the task runner can stop without waiting for the
     // network.

@@ -89,6 +89,11 @@ std::wstring UpdateTasks::GetServerFirmwareVersion() const {
     return m_serverFirmwareVersion;
 }
 
+bool UpdateTasks::DidSoftwareCheckFail() const {
+    std::lock_guard lock(m_lock);
+    return m_softwareCheckFailed;
+}
+
 std::wstring UpdateTasks::FetchVersion(const std::wstring& base) {
     std::wstring answer;
     if (m_transfer.FetchText(base + kVersionQuery, answer) != kTransferComplete)
@@ -99,12 +104,14 @@ std::wstring UpdateTasks::FetchVersion(const std::wstring& base) {
 void UpdateTasks::CheckSoftwareVersion() {
     const UpdateSources sources = m_host.GetUpdateSources();
     const std::wstring version = FetchVersion(sources.upgrade_url);
-    if (version.empty())
-        return;
     {
         std::lock_guard lock(m_lock);
-        m_serverSoftwareVersion = version;
+        m_softwareCheckFailed = version.empty();
+        if (!version.empty())
+            m_serverSoftwareVersion = version;
     }
+    if (version.empty())
+        return;
     if (!IsServerVersionNewer(sources.software_version, version))
         return;
     // The update runs at once; when it could not start, the button offers it.

@@ -89,6 +89,9 @@ public:
     // The versions the server answered last; empty before any answer.
     std::wstring GetServerSoftwareVersion() const;
     std::wstring GetServerFirmwareVersion() const;
+    // True once a software version check ended without an answer (no
+    // network, no server, no version in what it said), until one gets one.
+    bool DidSoftwareCheckFail() const;
 
     // File names of the server's archives and the programs inside them.
     static std::wstring SoftwareArchiveName(const std::wstring& version);
@@ -111,6 +114,7 @@ private:
     mutable std::mutex m_lock;
     std::wstring m_serverSoftwareVersion; // under m_lock
     std::wstring m_serverFirmwareVersion; // under m_lock
+    bool m_softwareCheckFailed = false;   // under m_lock
 };
 
 } // namespace Quillon

@@ -8,6 +8,7 @@
 // the firmware tool that ships in the program folder.
 #include "app/base/AppPaths.h"
 #include "app/device/HidDeviceManager.h"
+#include "app/ui/CUIMessageBox.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWorkers.h"
 #include "app/ui/tests/MainWindowRig.h"
@@ -118,6 +119,20 @@ protected:
     void ServeNotesArchive(const std::string& path, const std::string& notes) {
         ASSERT_TRUE(WriteZip(serverDir.Path() / "www" / path, {{notes, "notes", 0}}));
     }
+    // Clicks `button` and closes the box it shows (answering it with yes);
+    // the box's text, empty when none showed.
+    std::wstring ClickAndRead(unsigned button) {
+        std::wstring text;
+        dlg->PostToUi([&text] {
+            if (const CUIMessageBox* box = CUIMessageBox::GetShown()) {
+                text = box->GetText();
+                VellumUI::Platform::Current()->PostMessage(
+                    box->GetSafeHwnd(), VellumUI::WM_USERCLOSE, VellumUI::IDOK, 0);
+            }
+        });
+        EXPECT_EQ(dlg->OnMessage(button, kClick, 0, 0), 1);
+        return text;
+    }
     // Clicks the firmware button and answers its question with yes.
     void ConfirmFirmwareUpdate() {
         dlg->PostToUi([] {
@@ -174,6 +189,20 @@ TEST_F(UpdateWiringTest, UpdateButtonsQueueTheDownloads) {
     // The firmware is current; the user asks for it again.
     ConfirmFirmwareUpdate();
     EXPECT_TRUE(WaitFor([&] { return fs::exists(Downloads() / "firmware-notes.txt"); }));
+}
+
+// Without an answer from the server the buttons do not say the software or
+// the firmware is current; the software button asks again, so a later click
+// knows.
+TEST_F(UpdateWiringTest, WithoutAnAnswerTheButtonsSaySoAndTheCheckRunsAgain) {
+    Start();
+    Settle();
+    EXPECT_EQ(ClickAndRead(kSoftwareButton), LoadUIText(178));
+    EXPECT_EQ(ClickAndRead(kFirmwareButton), LoadUIText(179));
+    server.Serve("sw/version", std::string(kInstalledSoftware) + "\n");
+    Settle(); // the check the software button queued again
+    EXPECT_EQ(ClickAndRead(kSoftwareButton), LoadUIText(175));
+    Settle();
 }
 
 // Without a version from the server there is no archive name to fetch.
