@@ -43,10 +43,12 @@ struct GtkPlatform::Access {
     // goes to it in its client coordinates, as on the headless back end: a
     // press on the main window reaches an open menu (which closes) instead
     // of the control under it. X gives an owner-events grab's events over
-    // the program's own windows to those windows.
+    // the program's own windows to those windows. Under Wayland no window
+    // knows where the others are; there the compositor closes the menu.
     static void PostMouse(GtkNativeWindow* n, UINT msg, WPARAM keys, Point at, Point root) {
         const HWND capture = n->platform->GetCapture();
-        if (capture == kNoWindow || capture == n->hwnd || !n->platform->IsWindowVisible(capture)) {
+        if (!n->platform->m_screenPositions || capture == kNoWindow || capture == n->hwnd ||
+            !n->platform->IsWindowVisible(capture)) {
             Post(n, msg, keys, MakePointParam(at.x, at.y));
             return;
         }

@@ -6,6 +6,8 @@
 #include "toolkit/platform/Utf.h"
 #include "toolkit/platform/gtk/GtkNativeWindow.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 
 namespace VellumUI {
@@ -19,7 +21,9 @@ std::unique_ptr<Platform> GtkPlatform::Create() {
     if (!gtk_init_check(nullptr, nullptr)) {
         return nullptr;
     }
-    return std::unique_ptr<Platform>(new GtkPlatform());
+    std::unique_ptr<GtkPlatform> platform(new GtkPlatform());
+    platform->m_screenPositions = GDK_IS_X11_DISPLAY(gdk_display_get_default());
+    return platform;
 }
 
 GtkPlatform::~GtkPlatform() {

@@ -80,6 +80,9 @@ private:
     GtkNativeWindow* Find(HWND hwnd) const;
 
     std::map<HWND, std::unique_ptr<GtkNativeWindow>> m_native;
+    // Windows have known places on one screen (X11; not under Wayland), so
+    // the mouse can be handed to the capture window in its coordinates.
+    bool m_screenPositions = false;
 };
 
 } // namespace VellumUI
