@@ -28,6 +28,7 @@
 #endif
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace Quillon {
@@ -43,6 +44,64 @@ bool HaveGtkDisplay() {
     VellumUI::Platform* platform = VellumUI::Platform::Current();
     return platform && std::string_view(platform->Name()) == "gtk" &&
            gdk_display_get_default() != nullptr;
+}
+
+// The largest PNG image of an .ico file whose images are stored as PNG,
+// which GdkPixbuf's icon loader refuses ("compressed icons"); null when
+// there is none. Layout: a 6-byte header (0, type 1, count), then 16-byte
+// entries (width, height, ..., size at 8, offset at 12; a width of 0 is 256).
+GdkPixbuf* LoadPngFromIco(const std::string& path) {
+    constexpr std::size_t kHeaderSize = 6, kEntrySize = 16;
+    constexpr gsize kMaxIcoSize = 4 * 1024 * 1024;
+    constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    gchar* contents = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &size, nullptr))
+        return nullptr;
+    const auto* data = reinterpret_cast<const unsigned char*>(contents);
+    const auto u16 = [&](std::size_t at) { return std::size_t(data[at] | data[at + 1] << 8); };
+    const auto u32 = [&](std::size_t at) { return std::size_t(u16(at) | u16(at + 2) << 16); };
+    std::size_t count = 0;
+    if (size >= kHeaderSize && size <= kMaxIcoSize && u16(0) == 0 && u16(2) == 1)
+        count = u16(4);
+    std::size_t best = 0, bestWidth = 0, bestSize = 0;
+    for (std::size_t i = 0; i < count && kHeaderSize + (i + 1) * kEntrySize <= size; ++i) {
+        const std::size_t entry = kHeaderSize + i * kEntrySize;
+        const std::size_t width = data[entry] == 0 ? 256 : data[entry];
+        const std::size_t length = u32(entry + 8), offset = u32(entry + 12);
+        if (offset > size || length > size - offset || length < sizeof kPngSignature ||
+            std::memcmp(data + offset, kPngSignature, sizeof kPngSignature) != 0)
+            continue;
+        if (width > bestWidth) {
+            best = offset;
+            bestWidth = width;
+            bestSize = length;
+        }
+    }
+    GdkPixbuf* pixbuf = nullptr;
+    if (bestSize > 0) {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+        if (loader) {
+            const bool read = gdk_pixbuf_loader_write(loader, data + best, bestSize, nullptr);
+            if (gdk_pixbuf_loader_close(loader, nullptr) && read) {
+                pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+                if (pixbuf)
+                    g_object_ref(pixbuf);
+            }
+            g_object_unref(loader);
+        }
+    }
+    g_free(contents);
+    return pixbuf;
+}
+
+// The icon file's picture: anything GdkPixbuf reads, and .ico files made of
+// PNG images. Null when there is none.
+GdkPixbuf* LoadIcon(const std::wstring& path) {
+    const std::string file = VellumUI::WideToUtf8(path);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), nullptr))
+        return pixbuf;
+    return LoadPngFromIco(file);
 }
 
 void Post(const TrayIconParams& params, VellumUI::UINT message, VellumUI::WPARAM wParam,
@@ -105,11 +164,7 @@ public:
         Delete();
         m_params = params;
         m_params.tip = m_params.tip.substr(0, kTrayTipMaxLength);
-        GError* error = nullptr;
-        GdkPixbuf* pixbuf =
-            gdk_pixbuf_new_from_file(VellumUI::WideToUtf8(m_params.iconPath).c_str(), &error);
-        if (error)
-            g_error_free(error);
+        GdkPixbuf* pixbuf = LoadIcon(m_params.iconPath);
         m_icon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf)
                         : gtk_status_icon_new_from_icon_name("input-keyboard");
         if (pixbuf)
@@ -251,7 +306,7 @@ private:
         std::string folder = SingleInstance::GetRuntimeFolder();
         if (folder.empty())
             return {};
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(VellumUI::WideToUtf8(path).c_str(), nullptr);
+        GdkPixbuf* pixbuf = LoadIcon(path);
         if (!pixbuf)
             return {};
         std::string file = folder + "/" + id + ".png";
