@@ -249,6 +249,19 @@ protected:
     // come up.
     bool ChooseKeyboard() { return ClickChanging(kFirstDevice, kPageArea); }
 
+    // Answers the close dialog with its preselected "Hide": Apply sits at
+    // its foot on the right. True once the main window has gone.
+    bool ApplyCloseDialog(pid_t pid) {
+        const std::string dialog = WindowOf(pid, "CloseWindowTipDlg");
+        if (dialog.empty())
+            return false;
+        std::string text = Output({"xdotool", "getwindowgeometry", "--shell", dialog});
+        int w = 0, h = 0;
+        std::sscanf(text.c_str(), "WINDOW=%*d X=%*d Y=%*d WIDTH=%d HEIGHT=%d", &w, &h);
+        return w > 0 &&
+               ClickUntil(dialog, {w - 70, h - 35}, [&] { return !IsVisible(pid, "Quillon"); });
+    }
+
     // One line to the simulator's control fifo.
     bool Control(const std::string& line) {
         if (control < 0)

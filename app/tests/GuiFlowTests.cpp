@@ -93,14 +93,7 @@ TEST_F(GuiFlowTest, CloseAsksFirstThenHidesAndASecondStartShowsIt) {
     ASSERT_TRUE(ShowUp(pid));
     ASSERT_TRUE(
         ClickUntil(window, kCloseButton, [&] { return IsVisible(pid, "CloseWindowTipDlg"); }));
-    const std::string dialog = WindowOf(pid, "CloseWindowTipDlg");
-    ASSERT_FALSE(dialog.empty());
-    std::string text = Output({"xdotool", "getwindowgeometry", "--shell", dialog});
-    int w = 0, h = 0;
-    std::sscanf(text.c_str(), "WINDOW=%*d X=%*d Y=%*d WIDTH=%d HEIGHT=%d", &w, &h);
-    ASSERT_GT(w, 0);
-    // "Hide" is checked already; Apply sits at the foot on the right.
-    ASSERT_TRUE(ClickUntil(dialog, {w - 70, h - 35}, [&] { return !IsVisible(pid, "Quillon"); }));
+    ASSERT_TRUE(ApplyCloseDialog(pid));
     EXPECT_FALSE(IsVisible(pid, "CloseWindowTipDlg"));
     EXPECT_EQ(kill(pid, 0), 0); // still running, in the tray
 
