@@ -102,6 +102,10 @@ std::wstring GetDatabaseFolder() {
     return GetDataFolder() + L"db/";
 }
 
+std::wstring GetHomeFolder() {
+    return WithSlash(VellumUI::Utf8ToWide(HomeFolder()));
+}
+
 std::wstring GetDownloadFolder() {
     return GetDataFolder() + L"temp/";
 }

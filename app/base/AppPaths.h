@@ -22,6 +22,8 @@ std::wstring GetSkinFolder();
 std::wstring GetDataFolder();
 std::wstring GetDatabaseFolder();
 std::wstring GetDownloadFolder();
+// The user's home folder (HOME, else the account's entry), ending with "/".
+std::wstring GetHomeFolder();
 // $XDG_CONFIG_HOME (default ~/.config) + "/<device name>/"
 std::wstring GetSettingsFolder();
 

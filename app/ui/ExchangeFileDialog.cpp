@@ -1,5 +1,6 @@
 #include "app/ui/ExchangeFileDialog.h"
 
+#include "app/base/AppPaths.h"
 #include "app/keys/ExchangeFiles.h"
 #include "toolkit/platform/Platform.h"
 #include "toolkit/platform/Utf.h"
@@ -10,18 +11,32 @@ namespace Quillon {
 
 namespace {
 
+// The folder of the exchange file chosen last in this run; empty before.
+std::filesystem::path& LastFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// The chooser opens in the folder used last while it is there, else in the
+// user's home (not in whatever folder the program was started from).
 std::optional<std::filesystem::path> Choose(VellumUI::HWND owner,
-                                            const VellumUI::FileDialogRequest& request) {
+                                            VellumUI::FileDialogRequest request) {
     VellumUI::Platform* platform = VellumUI::Platform::Current();
     if (!platform) {
         return std::nullopt;
     }
+    std::error_code error;
+    request.folder = std::filesystem::is_directory(LastFolder(), error)
+                         ? VellumUI::Utf8ToWide(LastFolder().string())
+                         : GetHomeFolder();
     const std::wstring chosen = platform->ShowFileDialog(owner, request);
     if (chosen.empty()) {
         return std::nullopt;
     }
     // A path made straight from a wide string throws outside ASCII.
-    return std::filesystem::path(VellumUI::WideToUtf8(chosen));
+    std::filesystem::path path(VellumUI::WideToUtf8(chosen));
+    LastFolder() = path.parent_path();
+    return path;
 }
 
 } // namespace

@@ -130,6 +130,7 @@ struct FileDialogRequest {
     std::wstring title;
     // Label and pattern of each filter, for example {"XML files", "*.xml"}.
     std::vector<std::pair<std::wstring, std::wstring>> filters;
+    std::wstring folder;           // where the chooser opens; empty: the back end's choice
     std::wstring fileName;         // suggested name when saving
     std::wstring defaultExtension; // added to a saved name without one ("xml")
 };

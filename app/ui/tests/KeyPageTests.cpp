@@ -503,6 +503,9 @@ TEST_F(KeyDialogTest, AnExportedProfileImportsAsANewSelectedProfileWithTheSameKe
 
     const auto& requests = headless->FileDialogRequests();
     ASSERT_EQ(requests.size(), 2u);
+    // The chooser opens where the last exchange file went, never in the
+    // folder the program was started from.
+    EXPECT_EQ(requests[1].folder, VellumUI::Utf8ToWide(home.Home().string()));
     EXPECT_TRUE(requests[0].save);
     EXPECT_EQ(requests[0].filters.at(0),
               (std::pair<std::wstring, std::wstring>{L"Profile (*.xml)", L"*.xml"}));

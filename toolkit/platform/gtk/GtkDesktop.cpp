@@ -170,6 +170,9 @@ std::wstring GtkPlatform::ShowFileDialog(HWND owner, const FileDialogRequest& re
         gtk_file_filter_add_pattern(filter, WideToUtf8(pattern).c_str());
         gtk_file_chooser_add_filter(files, filter);
     }
+    if (!request.folder.empty()) {
+        gtk_file_chooser_set_current_folder(files, WideToUtf8(request.folder).c_str());
+    }
     if (request.save) {
         gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
         if (!request.fileName.empty()) {
