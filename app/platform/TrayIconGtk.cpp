@@ -14,6 +14,7 @@
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TrayIconBackends.h"
 
+#include "toolkit/core/IconFile.h"
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/Platform.h"
 #include "toolkit/platform/Utf.h"
@@ -28,7 +29,7 @@
 #endif
 
 #include <cstdlib>
-#include <cstring>
+#include <span>
 #include <unistd.h>
 
 namespace Quillon {
@@ -46,43 +47,25 @@ bool HaveGtkDisplay() {
            gdk_display_get_default() != nullptr;
 }
 
-// The largest PNG image of an .ico file whose images are stored as PNG,
-// which GdkPixbuf's icon loader refuses ("compressed icons"); null when
-// there is none. Layout: a 6-byte header (0, type 1, count), then 16-byte
-// entries (width, height, ..., size at 8, offset at 12; a width of 0 is 256).
+// The widest PNG picture of an .ico file made of PNG pictures, which
+// GdkPixbuf's icon loader refuses ("compressed icons"); null when there is
+// none.
 GdkPixbuf* LoadPngFromIco(const std::string& path) {
-    constexpr std::size_t kHeaderSize = 6, kEntrySize = 16;
+    // Program icons are a few hundred kilobytes at most.
     constexpr gsize kMaxIcoSize = 4 * 1024 * 1024;
-    constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     gchar* contents = nullptr;
     gsize size = 0;
     if (!g_file_get_contents(path.c_str(), &contents, &size, nullptr))
         return nullptr;
-    const auto* data = reinterpret_cast<const unsigned char*>(contents);
-    const auto u16 = [&](std::size_t at) { return std::size_t(data[at] | data[at + 1] << 8); };
-    const auto u32 = [&](std::size_t at) { return std::size_t(u16(at) | u16(at + 2) << 16); };
-    std::size_t count = 0;
-    if (size >= kHeaderSize && size <= kMaxIcoSize && u16(0) == 0 && u16(2) == 1)
-        count = u16(4);
-    std::size_t best = 0, bestWidth = 0, bestSize = 0;
-    for (std::size_t i = 0; i < count && kHeaderSize + (i + 1) * kEntrySize <= size; ++i) {
-        const std::size_t entry = kHeaderSize + i * kEntrySize;
-        const std::size_t width = data[entry] == 0 ? 256 : data[entry];
-        const std::size_t length = u32(entry + 8), offset = u32(entry + 12);
-        if (offset > size || length > size - offset || length < sizeof kPngSignature ||
-            std::memcmp(data + offset, kPngSignature, sizeof kPngSignature) != 0)
-            continue;
-        if (width > bestWidth) {
-            best = offset;
-            bestWidth = width;
-            bestSize = length;
-        }
-    }
+    const std::span<const std::uint8_t> png =
+        size <= kMaxIcoSize
+            ? VellumUI::LargestPngInIcon({reinterpret_cast<const std::uint8_t*>(contents), size})
+            : std::span<const std::uint8_t>();
     GdkPixbuf* pixbuf = nullptr;
-    if (bestSize > 0) {
+    if (!png.empty()) {
         GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
         if (loader) {
-            const bool read = gdk_pixbuf_loader_write(loader, data + best, bestSize, nullptr);
+            const bool read = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr);
             if (gdk_pixbuf_loader_close(loader, nullptr) && read) {
                 pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
                 if (pixbuf)

@@ -1,5 +1,6 @@
 #include "toolkit/core/MRender.h"
 
+#include "toolkit/core/IconFile.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/Resources.h"
 #include "toolkit/platform/Utf.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <list>
 #include <map>
@@ -341,6 +343,27 @@ DecodedFiles& GetDecodedFiles() {
 
 } // namespace
 
+namespace {
+
+// An icon file made of PNG pictures, which GdkPixbuf refuses: its widest
+// picture. Null for anything else.
+ImagePtr LoadPngIcon(const std::string& file, std::uintmax_t size) {
+    // Program icons are a few hundred kilobytes at most.
+    constexpr std::uintmax_t kMaxIconFile = 4 * 1024 * 1024;
+    if (size == 0 || size > kMaxIconFile) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        return nullptr;
+    }
+    const std::span<const std::uint8_t> png = LargestPngInIcon(bytes);
+    return png.empty() ? nullptr : MRender::LoadImageFromMemory(png);
+}
+
+} // namespace
+
 ImagePtr MRender::LoadImageFromFile(const std::wstring& path) {
     const std::string file = WideToUtf8(path);
     std::error_code error1, error2;
@@ -361,6 +384,9 @@ ImagePtr MRender::LoadImageFromFile(const std::wstring& path) {
     ImagePtr image = SurfaceFromPixbuf(pixbuf);
     if (pixbuf) {
         g_object_unref(pixbuf);
+    }
+    if (!image && stamped) {
+        image = LoadPngIcon(file, stamp.first);
     }
     if (image && stamped) {
         GetDecodedFiles().Add(file, stamp, image);
