@@ -12,6 +12,22 @@ namespace VellumUI {
 
 namespace {
 
+// WS_POPUP only says a window has no frame. A window of its own (no owner)
+// is an application window the desktop manages: it has a task-bar entry,
+// takes the focus and is moved by the window manager. Tool windows (menus,
+// drop-downs, the message box) and owned popups (dialogs) are kept above
+// their owner, except an always-on-top popup such as a bubble, which floats
+// unmanaged.
+WindowKind KindOf(std::uint32_t style, std::uint32_t exStyle, HWND owner) {
+    if (exStyle & WS_EX_TOOLWINDOW) {
+        return WindowKind::Tool;
+    }
+    if (owner == kNoWindow || !(style & WS_POPUP)) {
+        return WindowKind::TopLevel;
+    }
+    return (exStyle & WS_EX_TOPMOST) ? WindowKind::Popup : WindowKind::Tool;
+}
+
 constexpr std::uint32_t kDefaultStyle = 0x80B;
 constexpr Rect kDefaultRect{0, 0, 800, 600};
 constexpr unsigned kNoWindowResult = 0xFFFFFFFF;
@@ -69,9 +85,7 @@ HWND MWindow::Create(HWND owner, const std::wstring& name, std::uint32_t style,
     params.title = name;
     params.owner = owner;
     params.rect = rect;
-    params.kind = (exStyle & WS_EX_TOOLWINDOW) ? WindowKind::Tool
-                  : (style & WS_POPUP)         ? WindowKind::Popup
-                                               : WindowKind::TopLevel;
+    params.kind = KindOf(style, exStyle, owner);
     params.topmost = (exStyle & WS_EX_TOPMOST) != 0;
     params.layered = (exStyle & WS_EX_LAYERED) != 0;
     const HWND hwnd = platform->CreateWindow(params, this);

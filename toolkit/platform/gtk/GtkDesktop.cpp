@@ -59,6 +59,18 @@ bool GtkPlatform::SetWindowIcon(HWND hwnd, const std::uint8_t* argb, int width, 
             dst[x * 4 + 3] = static_cast<guchar>(a);
         }
     }
+    // GDK writes the icon into a property of at most 65535 words, two for
+    // the size and one a pixel, and drops a larger one without a word: a
+    // 256 x 256 picture would leave the window without an icon.
+    constexpr int kMaxIconSide = 128;
+    if (width > kMaxIconSide || height > kMaxIconSide) {
+        const double scale = static_cast<double>(kMaxIconSide) / std::max(width, height);
+        const GObjectRef<GdkPixbuf> smaller(gdk_pixbuf_scale_simple(
+            icon.get(), std::max(1, static_cast<int>(width * scale)),
+            std::max(1, static_cast<int>(height * scale)), GDK_INTERP_BILINEAR));
+        gtk_window_set_icon(GTK_WINDOW(n->window), smaller ? smaller.get() : icon.get());
+        return static_cast<bool>(smaller);
+    }
     gtk_window_set_icon(GTK_WINDOW(n->window), icon.get());
     return true;
 }
