@@ -200,6 +200,12 @@ HWND WindowSystem::GetOwner(HWND hwnd) const {
     return it == m_windows.end() ? kNoWindow : it->second.owner;
 }
 
+WindowKind WindowSystem::GetWindowKind(HWND hwnd) const {
+    std::lock_guard guard(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? WindowKind::TopLevel : it->second.kind;
+}
+
 bool WindowSystem::SetWindowText(HWND hwnd, const std::wstring& title) {
     if (!CheckUiThread("SetWindowText")) {
         return false;

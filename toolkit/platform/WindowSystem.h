@@ -45,6 +45,8 @@ public:
     HWND FindWindow(const std::wstring& className, const std::wstring& title) const override;
     std::wstring GetClassName(HWND hwnd) const override;
     HWND GetOwner(HWND hwnd) const override;
+    // The kind the window was made as; TopLevel for an unknown window.
+    WindowKind GetWindowKind(HWND hwnd) const;
     bool SetWindowText(HWND hwnd, const std::wstring& title) override;
     std::wstring GetWindowText(HWND hwnd) const override;
     bool ShowWindow(HWND hwnd, int cmd) override;

@@ -7,6 +7,33 @@ namespace {
 
 using DialogTest = HeadlessTest;
 
+// WS_POPUP only means no frame: the program's own window is managed by the
+// desktop like any application window; only an owned always-on-top popup
+// (the bubble) floats unmanaged.
+TEST_F(DialogTest, WindowsAreMadeAsTheKindTheirStyleAndOwnerAsk) {
+    struct Case {
+        const char* what;
+        std::uint32_t style, exStyle;
+        bool owned;
+        WindowKind kind;
+    } cases[] = {
+        {"main window", WS_POPUP, 0, false, WindowKind::TopLevel},
+        {"owned dialog", WS_POPUP, 0, true, WindowKind::Tool},
+        {"menu or drop-down", WS_POPUP, WS_EX_TOOLWINDOW, true, WindowKind::Tool},
+        {"message box", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_LAYERED, true, WindowKind::Tool},
+        {"bubble", WS_POPUP, WS_EX_TOPMOST | WS_EX_LAYERED, true, WindowKind::Popup},
+        {"framed window", 0, 0, true, WindowKind::TopLevel},
+    };
+    for (const Case& c : cases) {
+        MDialog window;
+        const HWND made =
+            window.Create(c.owned ? hwnd : kNoWindow, L"Kind", c.style, c.exStyle, {0, 0, 50, 50});
+        ASSERT_NE(made, kNoWindow) << c.what;
+        EXPECT_EQ(headless->GetWindowKind(made), c.kind) << c.what;
+        window.DestroyWindow();
+    }
+}
+
 TEST_F(DialogTest, ShowModalReturnsTheCloseRequest) {
     struct Case {
         void (MDialog::*request)();
