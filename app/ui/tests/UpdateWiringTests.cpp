@@ -197,10 +197,12 @@ TEST_F(UpdateWiringTest, UpdateButtonsQueueTheDownloads) {
 TEST_F(UpdateWiringTest, WithoutAnAnswerTheButtonsSaySoAndTheCheckRunsAgain) {
     Start();
     Settle();
+    // The server answers from now on; what the buttons say comes from the
+    // checks made so far, and the software button's click asks again.
+    server.Serve("sw/version", std::string(kInstalledSoftware) + "\n");
     EXPECT_EQ(ClickAndRead(kSoftwareButton), LoadUIText(178));
     EXPECT_EQ(ClickAndRead(kFirmwareButton), LoadUIText(179));
-    server.Serve("sw/version", std::string(kInstalledSoftware) + "\n");
-    Settle(); // the check the software button queued again
+    Settle();
     EXPECT_EQ(ClickAndRead(kSoftwareButton), LoadUIText(175));
     Settle();
 }
