@@ -242,6 +242,25 @@ bool MacroList::SetStepDelay(int index, const std::wstring& text) {
     return SaveSteps();
 }
 
+bool MacroList::InsertKeySteps(bool beforeSelected, int virtualKey, const std::wstring& name,
+                               int delay) {
+    if (GetSelectedMacro() <= 0) {
+        return false;
+    }
+    const int count = static_cast<int>(m_steps.size());
+    const int at = m_stepSel < 0 ? count : beforeSelected ? m_stepSel : m_stepSel + 1;
+    MacroRecordInfo press;
+    press.desc = name;
+    press.type = kStepPressed;
+    press.value = virtualKey;
+    press.delay_time = std::clamp(delay, 0, kMaxStepDelayMs);
+    MacroRecordInfo release = press;
+    release.type = kStepReleased;
+    m_steps.insert(m_steps.begin() + at, {press, release});
+    m_stepSel = at;
+    return SaveSteps();
+}
+
 bool MacroList::SaveSteps() {
     const int id = GetSelectedMacro();
     if (id <= 0) {

@@ -97,6 +97,10 @@ public:
     // Row `index` got a new delay from the list's editor (up to five
     // digits; an empty text means 10).
     bool SetStepDelay(int index, const std::wstring& text);
+    // A press and a release of `virtualKey` (named `name`, `delay` ms after
+    // each) put before or after the selected step, at the end when none is
+    // selected; the press becomes the selected step. False without a macro.
+    bool InsertKeySteps(bool beforeSelected, int virtualKey, const std::wstring& name, int delay);
     // Replaces the macro's stored steps by the list, in list order.
     bool SaveSteps();
 

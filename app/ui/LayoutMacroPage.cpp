@@ -29,6 +29,10 @@ constexpr ControlSpec Passive(ControlSpec c) {
     c.role = Role::Passive;
     return c;
 }
+constexpr ControlSpec Hidden(ControlSpec c) {
+    c.visible = false;
+    return c;
+}
 constexpr ControlSpec Button(unsigned id, int textId, Place place, bool visible = true) {
     return {id,      L"MButton", I,       M,     L"btn_apply.png", 4, textId, 0,
             nullptr, kNoColour,  nullptr, place, visible};
@@ -54,8 +58,8 @@ constexpr ControlSpec kMacro[] = {
     {207, L"DListBox", I, M, L"img_edit.png", 4, 0, 0, nullptr, kNoColour, nullptr,
      At(Near(80), Near(95), Near(320), Far(-1))},
     Text(208, 301, Row(kSettingsX, 60, 200)),
-    // 209, 214, 215 and 228 report nothing the controller acts on: the
-    // macro work reads them when it saves.
+    // 209, 214, 215 and 228 report nothing the controller acts on: Insert
+    // reads the first three, saving the play settings the last.
     // As wide as the row allows: "Antes do passo selecionado" fits.
     {209, L"MComboBox", P, M, L"img_combobox.png", 4, 0, 0, nullptr, kNoColour, nullptr,
      Row(kSettingsX, 95, 280, 38)},
@@ -63,9 +67,11 @@ constexpr ControlSpec kMacro[] = {
     Radio(211, 305, L"MACRO_EVENT", Row(kSettingsX, 180, 180)),
     Radio(212, 306, L"MACRO_EVENT", Row(kSettingsX, 215, 180)),
     Edit(213, Row(kSettingsX + 200, 145, 200)),
-    Passive(Edit(214, Row(kSettingsX + 200, 215, 100))),
-    {215, L"MComboBox", P, M, L"img_combobox.png", 4, 0, 0, nullptr, kNoColour, nullptr,
-     Row(kSettingsX, 260, 200, 38)},
+    // The step editor's inputs: the key field 213 for Keyboard, shown first;
+    // the delay field 214 and the mouse button list 215 when their radio is.
+    Hidden(Passive(Edit(214, Row(kSettingsX + 200, 215, 100)))),
+    Hidden({215, L"MComboBox", P, M, L"img_combobox.png", 4, 0, 0, nullptr, kNoColour, nullptr,
+            Row(kSettingsX, 260, 200, 38)}),
     Button(216, 310, Row(kButtonsX, 60, 120)),
     Button(217, 311, Row(kButtonsX, 100, 120)),
     Button(218, 312, Row(kButtonsX, 140, 120)),

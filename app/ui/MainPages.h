@@ -169,6 +169,7 @@ public:
     LRESULT OnMacroList(const ControlEvent&);
     LRESULT OnMacroEvent(const ControlEvent&);
     LRESULT OnCaptureKey(const ControlEvent&);
+    LRESULT OnInsertStep(const ControlEvent&);
     LRESULT OnMacroCommand(const ControlEvent&);
     LRESULT OnPlayTimes(const ControlEvent&);
     LRESULT OnDelayFixed(const ControlEvent&);

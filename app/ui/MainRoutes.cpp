@@ -52,7 +52,7 @@ constexpr Route kRoutes[] = {
     {207, 207, kAny, Call<MacroPage, &MacroPage::OnMacroList>, "macro list"},
     {210, 212, kAny, Call<MacroPage, &MacroPage::OnMacroEvent>, "macro event"},
     {213, 213, kAny, Call<MacroPage, &MacroPage::OnCaptureKey>, "captured key"},
-    {216, 216, kClick, Nothing, "nothing"},
+    {216, 216, kClick, Call<MacroPage, &MacroPage::OnInsertStep>, "insert step"},
     {217, 222, kAny, Call<MacroPage, &MacroPage::OnMacroCommand>, "macro command"},
     {223, 223, kNotifyEdited, Call<MacroPage, &MacroPage::OnPlayTimes>, "play times"},
     {225, 226, kClick, Call<MacroPage, &MacroPage::OnDelayFixed>, "delay field off"},

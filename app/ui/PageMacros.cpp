@@ -18,6 +18,7 @@
 #include "app/ui/ExchangeFileDialog.h"
 #include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
+#include "app/ui/MacroStepEditor.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWindowState.h"
@@ -43,7 +44,7 @@ constexpr unsigned kMacroListId = 207;
 constexpr unsigned kMacroKindId = 209;
 constexpr int kTextDefaultMacro = 331;
 constexpr unsigned kPlayModeId = 215;
-constexpr unsigned kFirstEventRadio = 210;
+constexpr unsigned kKeyEventRadio = 210;
 constexpr unsigned kCapturedKeyId = 213;
 constexpr unsigned kPlayTimesId = 223;
 constexpr unsigned kDelayMeasuredRadio = 225;
@@ -170,6 +171,7 @@ struct MacroPage::Work {
     KeyboardDlg& dlg;
     MacroList list{KeyboardDB::Instance()};
     MacroRecorder recorder;
+    MacroStepEditor editor{dlg};
     // The key filter hands the keyboard's keys to the recorder.
     bool filterRecording = false;
 };
@@ -252,7 +254,9 @@ void MacroPage::Build() {
         }
         mode->SetCurSel(0);
     }
-    for (unsigned id : {kFirstEventRadio, kDelayMeasuredRadio}) {
+    // Keyboard is the step editor's first input (the layout shows only its
+    // key field); recorded delays the first delay mode.
+    for (unsigned id : {kKeyEventRadio, kDelayMeasuredRadio}) {
         if (auto* radio = ControlAs<CRadioButton>(id)) {
             radio->SetCheck(true);
         }
@@ -693,7 +697,7 @@ void MacroPage::Work::MirrorRecorded(const MacroRecorder::Outcome& outcome) {
 
 bool MacroPage::OnWindowKey(UINT msg, WPARAM virtualKey, LPARAM keyData) {
     if (!IsRecording()) {
-        return false;
+        return m_work && m_work->editor.OnWindowKey(msg, virtualKey, keyData);
     }
     // Keys typed into the window itself (also synthetic ones, which never
     // pass the key filter) are recorded on the filter's monotonic time
@@ -708,11 +712,49 @@ bool MacroPage::OnWindowKey(UINT msg, WPARAM virtualKey, LPARAM keyData) {
     return true;
 }
 
-// The single-step editor's controls have no action of their own.
-LRESULT MacroPage::OnMacroEvent(const ControlEvent&) {
+// ---- the single-step editor ----
+
+LRESULT MacroPage::OnMacroEvent(const ControlEvent& e) {
+    if (e.code == kClick) {
+        GetWork().editor.ShowInputOf(e.id);
+    }
     return Handled();
 }
+
+// The key field only shows the key the window caught for it.
 LRESULT MacroPage::OnCaptureKey(const ControlEvent&) {
+    return Handled();
+}
+
+// Insert: a press and a release of the caught key, with the delay the
+// recording settings give, or the typed delay after the step before the
+// insertion point.
+LRESULT MacroPage::OnInsertStep(const ControlEvent& e) {
+    auto* steps = ControlAs<CRecordList>(kStepListId);
+    if (e.code != kClick || !steps || IsRecording()) {
+        return Handled();
+    }
+    Work& work = GetWork();
+    const MacroStepEditor::Request request = work.editor.GetRequest();
+    work.list.SetStepSel(steps->GetCurSel());
+    bool changed = false;
+    if (request.kind == MacroStepEditor::Request::Kind::Key) {
+        const auto [delayType, fixedDelay] = work.ChosenDelay();
+        changed = work.list.InsertKeySteps(request.beforeSelected, request.virtualKey, request.name,
+                                           delayType == kDelayFixed ? fixedDelay : 0);
+    } else if (request.kind == MacroStepEditor::Request::Kind::Delay) {
+        const int selected = work.list.GetStepSel();
+        const int target = selected < 0 ? static_cast<int>(work.list.GetSteps().size()) - 1
+                           : request.beforeSelected ? selected - 1
+                                                    : selected;
+        changed = work.list.SetStepDelay(target, std::to_wstring(request.delay));
+    }
+    if (changed) {
+        const int selected = work.list.GetStepSel();
+        work.ShowSteps();
+        steps->SetCurSel(selected);
+        work.ReArmKeyFilter();
+    }
     return Handled();
 }
 

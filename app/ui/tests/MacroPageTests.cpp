@@ -281,6 +281,68 @@ TEST_F(MacroPageTest, StepButtonsEditAndSaveTheSteps) {
     EXPECT_EQ(StoredSteps(id)[1].delay, 1234);
 }
 
+TEST_F(MacroPageTest, TheStepEditorInsertsACaughtKeyAndATypedDelay) {
+    Click(217);
+    const int id = Macros()[0].macro_id;
+    RecordFixed({{'A', true}, {'A', false}}); // fixed delays of 50 ms
+    auto choose = [&](unsigned radio) {
+        dynamic_cast<VellumUI::CRadioButton*>(Control(radio))->SetCheck(true);
+        Click(radio);
+    };
+    // Each radio shows its own input only.
+    struct Shown {
+        unsigned radio;
+        bool key, delay, mouse;
+    };
+    for (const Shown& s : {Shown{211, false, false, true}, Shown{212, false, true, false},
+                           Shown{210, true, false, false}}) {
+        choose(s.radio);
+        EXPECT_EQ(Control(213)->IsVisible(), s.key) << s.radio;
+        EXPECT_EQ(Control(214)->IsVisible(), s.delay) << s.radio;
+        EXPECT_EQ(Control(215)->IsVisible(), s.mouse) << s.radio;
+    }
+    // The key field catches a key only while it has the focus.
+    auto* field = dynamic_cast<VellumUI::MEdit*>(Control(213));
+    Type({{'J', true}, {'J', false}});
+    EXPECT_EQ(field->GetEditText(), L"");
+    dlg->GetManager().SetFocusControl(field);
+    Type({{'K', true}, {'K', false}});
+    EXPECT_EQ(field->GetEditText(), L"K");
+
+    struct Insert {
+        int place; // 0 before, 1 after the selected step
+        int row;
+        std::vector<int> values;
+    };
+    for (const Insert& c :
+         {Insert{0, 1, {'A', 'K', 'K', 'A'}}, Insert{1, 3, {'A', 'K', 'K', 'A', 'K', 'K'}}}) {
+        dynamic_cast<VellumUI::MComboBox*>(Control(209))->SetCurSel(c.place);
+        Steps().SetCurSel(c.row);
+        Click(216);
+        std::vector<int> values;
+        for (const Step& step : StoredSteps(id)) {
+            values.push_back(step.value);
+        }
+        EXPECT_EQ(values, c.values) << c.place;
+        EXPECT_EQ(ShownSteps(), StoredSteps(id));
+    }
+    const std::vector<Step> keyed = StoredSteps(id);
+    EXPECT_EQ(keyed[1], (Step{L"K", 2, 'K', 50}));
+    EXPECT_EQ(keyed[2], (Step{L"K", 3, 'K', 50}));
+
+    // A typed delay goes to the step before the insertion point.
+    choose(212);
+    dynamic_cast<VellumUI::MEdit*>(Control(214))->SetEditText(L"250");
+    dynamic_cast<VellumUI::MComboBox*>(Control(209))->SetCurSel(0);
+    Steps().SetCurSel(2);
+    Click(216);
+    EXPECT_EQ(StoredSteps(id)[1].delay, 250);
+    // Mouse buttons make no step: the virtual keyboard has none.
+    choose(211);
+    Click(216);
+    EXPECT_EQ(StoredSteps(id).size(), keyed.size());
+}
+
 TEST_F(MacroPageTest, PlayTimesStayWithinTheirLimits) {
     Click(217);
     const int id = Macros()[0].macro_id;

@@ -173,15 +173,19 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
     return TRUE;
 }
 
-bool EntryHasFocus(GtkNativeWindow* n) {
+// A hosted entry that takes typing has the keyboard focus. A read-only one
+// (a field that shows a key the window catches) leaves the keys to the
+// window.
+bool TypingEntryHasFocus(GtkNativeWindow* n) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(n->window));
-    return focus && GTK_IS_ENTRY(focus) && gtk_widget_get_visible(focus);
+    return focus && GTK_IS_ENTRY(focus) && gtk_widget_get_visible(focus) &&
+           gtk_editable_get_editable(GTK_EDITABLE(focus));
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* n = static_cast<GtkNativeWindow*>(data);
     const bool down = event->type == GDK_KEY_PRESS;
-    if (EntryHasFocus(n)) {
+    if (TypingEntryHasFocus(n)) {
         // The hosted entry gets its keys the GTK way. A GTK entry does
         // nothing with Escape, so the window sees it too: the control that
         // owns the entry closes its edit on it (as on the headless back end).
