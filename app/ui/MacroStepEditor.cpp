@@ -1,5 +1,6 @@
 #include "app/ui/MacroStepEditor.h"
 
+#include "app/base/AppSettings.h"
 #include "app/keys/MacroRecorder.h"
 #include "app/ui/KeyboardDlg.h"
 #include "toolkit/controls/CCheckButton.h"
@@ -7,6 +8,8 @@
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/core/PaintManager.h"
 #include "toolkit/platform/Messages.h"
+
+#include <algorithm>
 
 namespace Quillon {
 
@@ -30,17 +33,6 @@ struct Input {
 };
 constexpr Input kInputs[] = {
     {kKeyRadio, kKeyFieldId}, {kMouseRadio, kMouseListId}, {kDelayRadio, kDelayFieldId}};
-
-int LeadingDigits(const std::wstring& text) {
-    int value = 0;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9' || value > kMaxDelayMs) {
-            break;
-        }
-        value = value * 10 + (c - L'0');
-    }
-    return std::min(value, kMaxDelayMs);
-}
 
 } // namespace
 
@@ -105,7 +97,7 @@ MacroStepEditor::Request MacroStepEditor::GetRequest() const {
         auto* edit = dynamic_cast<MEdit*>(m_dlg.GetControl(kDelayFieldId));
         if (edit && !edit->GetEditText().empty()) {
             request.kind = Request::Kind::Delay;
-            request.delay = LeadingDigits(edit->GetEditText());
+            request.delay = std::clamp(DecimalValue(edit->GetEditText()), 0, kMaxDelayMs);
         }
     }
     return request;
