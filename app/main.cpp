@@ -7,7 +7,9 @@
 //   4. the per-user data folders;
 //   5. the window system (GTK; VELLUMUI_PLATFORM may name another back end;
 //      without a display the start ends with 1);
-//   6. the main window, run modally until it ends.
+//   6. the keyboard session over the back ends chosen here (the real
+//      keyboard, or the simulated one under QUILLON_SIMULATE);
+//   7. the main window over the session, run modally until it ends.
 // The quit paths leave through the main window's exit sequence (exit code
 // 0); a modal loop that ends otherwise returns 1. SIGTERM and SIGINT (the
 // session ending, Ctrl+C in a terminal) ask the window for that exit
@@ -17,15 +19,18 @@
 #include "app/base/Language.h"
 #include "app/platform/SingleInstance.h"
 #include "app/services/Services.h"
+#include "app/session/KeyboardSession.h"
 #include "app/ui/KeyboardDlg.h"
 
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
+#include "toolkit/platform/Utf.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <pthread.h>
 #include <thread>
 
@@ -93,8 +98,14 @@ int main() {
         return kNoDisplay;
     }
 
+    // The session tells the window through the platform's task queue.
+    Quillon::KeyboardSession session(
+        Quillon::CreateSessionServices(
+            std::filesystem::path(VellumUI::WideToUtf8(Quillon::GetProgramFolder())),
+            std::filesystem::path(VellumUI::WideToUtf8(Quillon::GetDataFolder()))),
+        Quillon::WindowSystemPoster());
     const int result =
-        Quillon::RunKeyboardDlg(deviceName, [&instance](Quillon::KeyboardDlg& window) {
+        Quillon::RunKeyboardDlg(session, deviceName, [&instance](Quillon::KeyboardDlg& window) {
             // Requests arrive on the listener's thread. They post to the
             // window's handle, not through the object, which is gone once the
             // modal loop has ended; a post to an ended window does nothing. The

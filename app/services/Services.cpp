@@ -7,6 +7,7 @@
 
 #include "app/device/HidapiBackend.h"
 #include "app/device/UdevMonitor.h"
+#include "app/lighting/AudioCapture.h"
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SimKeyFilter.h"
 #include "app/softkeys/SoftKeyServices.h"
@@ -85,6 +86,17 @@ DeviceServices CreateDeviceServices(SoftKeyServices& soft_keys,
         }
     }
     return ToDeviceServices(std::move(sim));
+}
+
+SessionServices CreateSessionServices(const std::filesystem::path& program_folder,
+                                      const std::filesystem::path& data_folder) {
+    SessionServices services;
+    services.softKeys = std::make_unique<SoftKeyServices>();
+    services.devices = CreateDeviceServices(*services.softKeys, program_folder);
+    services.audio = CreatePulseAudioService();
+    services.programFolder = program_folder;
+    services.dataFolder = data_folder;
+    return services;
 }
 
 std::unique_ptr<VellumUI::Platform> CreatePlatform() {

@@ -9,6 +9,7 @@
 
 #include "app/device/Clock.h"
 #include "app/device/DeviceServices.h"
+#include "app/session/KeyboardSession.h"
 #include "toolkit/platform/Platform.h"
 
 namespace Quillon {
@@ -34,6 +35,13 @@ DeviceServices CreateDeviceServices(Clock& clock = SystemClock());
 DeviceServices CreateDeviceServices(SoftKeyServices& soft_keys,
                                     const std::filesystem::path& program_folder,
                                     Clock& clock = SystemClock());
+
+// Everything a keyboard session runs with, from the same choice: the device
+// services, the software key path's back ends and the PulseAudio service,
+// with the folders the session reads its definition from and keeps its
+// databases in.
+SessionServices CreateSessionServices(const std::filesystem::path& program_folder,
+                                      const std::filesystem::path& data_folder);
 
 // VELLUMUI_PLATFORM: "gtk" or "headless"; unset or empty means GTK, since
 // without a choice the program wants a real display (a window nobody can see

@@ -1,15 +1,15 @@
-// What the light page runs beside the window: the light page's logic with
-// its side of the task queue, the audio service, the music level capture
-// (family B keyboards), the spectrum visualizer and the screen light with
-// the music layers (family A keyboards). Owned by MainWorkers, made after
-// the connection and the protocol, stopped before them.
+// The light work of a keyboard session: the light page's logic with its side
+// of the task queue, the audio service, the music level capture (family B
+// keyboards), the spectrum visualizer and the screen light with the music
+// layers (family A keyboards). Owned by the session, made after the
+// connection and the protocol, stopped before them.
 //
-// Device writes the page logic asks for are held until the page has opened
-// its busy dialog, so a task that finishes at once still finds the dialog to
-// close.
+// Device writes the logic asks for are held until its user takes them
+// (TakeHeldTasks), so the window can open its busy dialog before a task that
+// finishes at once looks for it.
 //
-// Threads: the LightModesHost calls and FlushTasks on the window thread;
-// the capture, render and screen threads are the libraries' own.
+// Threads: the LightModesHost calls and TakeHeldTasks on the UI thread; the
+// capture, render and screen threads are the libraries' own.
 #pragma once
 
 #include "app/lighting/AudioCapture.h"
@@ -26,25 +26,25 @@
 
 namespace Quillon {
 
-class KeyboardDlg;
-struct MainWorkers;
+class KeyboardSession;
 
-class LightWorkers final : public LightModesHost {
+class SessionLight final : public LightModesHost {
 public:
-    LightWorkers(KeyboardDlg& dlg, MainWorkers& workers, std::shared_ptr<AudioService> audio);
-    ~LightWorkers() override;
-    LightWorkers(const LightWorkers&) = delete;
-    LightWorkers& operator=(const LightWorkers&) = delete;
+    SessionLight(KeyboardSession& session, std::shared_ptr<AudioService> audio);
+    ~SessionLight() override;
+    SessionLight(const SessionLight&) = delete;
+    SessionLight& operator=(const SessionLight&) = delete;
 
-    // LightModesHost (window thread).
+    // LightModesHost (UI thread).
     void PostTask(int code) override;
     bool IsTaskQueueEmpty() const override;
     int GetConnectionMode() const override;
     void ClearLightModeSelected() override;
 
-    // Queues the device writes held since the last call; with `wait`, shows
-    // the busy dialog until the task runner closes it. Window thread.
-    void FlushTasks(bool wait);
+    // The device writes held since the last call, in order. UI thread.
+    std::vector<int> TakeHeldTasks();
+    // Queues the held writes without waiting for them. UI thread.
+    void FlushTasks();
 
     // A block of the level capture: a music level report while the light
     // page is current (the protocol adds the music effect's own condition).
@@ -67,8 +67,7 @@ public:
     MusicLayers layers;
 
 private:
-    KeyboardDlg& m_dlg;
-    MainWorkers& m_workers;
+    KeyboardSession& m_session;
     std::vector<int> m_held;
 };
 

@@ -1,11 +1,11 @@
-// The update work beside the main window: the HTTP client made once, the
-// window's half of the update host (where updates come from, the upgrade
-// marks on the configuration page's update buttons, the download progress
-// message) and the update tasks the task runner's hooks call.
+// The update work of a keyboard session: the HTTP client made once, the
+// session's half of the update host (where updates come from; an offered
+// update and the download progress reach the session's listeners) and the
+// update tasks the task runner's hooks call.
 //
-// Ownership: MainWorkers owns it; it is made after the connection and the
+// Ownership: the session owns it; it is made after the connection and the
 // task runner it refers to. Threads: the tasks run on the task runner's
-// thread; Stop comes from the window thread.
+// thread; Stop comes from the UI thread.
 #pragma once
 
 #include "app/update/DeviceUpdateHost.h"
@@ -17,32 +17,28 @@
 
 namespace Quillon {
 
-class KeyboardDlg;
-struct MainWorkers;
+class KeyboardSession;
 
-class MainUpdateHost final : public DeviceUpdateHost {
+class SessionUpdateHost final : public DeviceUpdateHost {
 public:
-    MainUpdateHost(KeyboardDlg& dlg, MainWorkers& workers);
+    explicit SessionUpdateHost(KeyboardSession& session);
 
     // The addresses and installed version of the loaded keyboard definition.
     UpdateSources GetUpdateSources() const override;
-    // Badge on the software (250) or firmware (251) update button, set on
-    // the window thread.
+    // The listeners hear of an offered update and of the progress.
     void MarkSoftwareUpdate() override;
     void MarkFirmwareUpdate() override;
-    // Message 1690 to the main window, wParam 0, lParam = the value.
     void PostDownloadProgress(int value) override;
 
 private:
-    KeyboardDlg& m_dlg;
-    MainWorkers& m_workers;
+    KeyboardSession& m_session;
 };
 
-class UpdateWorkers {
+class SessionUpdates {
 public:
-    UpdateWorkers(KeyboardDlg& dlg, MainWorkers& workers);
-    UpdateWorkers(const UpdateWorkers&) = delete;
-    UpdateWorkers& operator=(const UpdateWorkers&) = delete;
+    explicit SessionUpdates(KeyboardSession& session);
+    SessionUpdates(const SessionUpdates&) = delete;
+    SessionUpdates& operator=(const SessionUpdates&) = delete;
 
     // Tasks 12 to 16; each does nothing once Stop was called. Task 15
     // without a server firmware version queues task 16 (the firmware tool
@@ -68,7 +64,7 @@ private:
     template <typename Task> void Run(Task task);
 
     std::unique_ptr<HttpClient> m_client;
-    MainUpdateHost m_host;
+    SessionUpdateHost m_host;
     UpdateTasks m_tasks;
     std::atomic<bool> m_stopped{false};
 };

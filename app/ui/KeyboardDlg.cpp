@@ -1,10 +1,10 @@
 #include "app/ui/KeyboardDlg.h"
 
+#include "app/session/KeyboardSession.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/MainLayout.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWindowState.h"
-#include "app/ui/MainWorkers.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
 
@@ -25,12 +25,15 @@ VellumUI::MControl* PageBase::Control(unsigned id) const {
     return m_dlg.GetControl(id);
 }
 
-KeyboardDlg::KeyboardDlg() : m_state(std::make_unique<MainWindowState>(*this)) {}
+KeyboardDlg::KeyboardDlg(KeyboardSession& session)
+    : m_session(session), m_state(std::make_unique<MainWindowState>(*this, session)) {}
 
 KeyboardDlg::~KeyboardDlg() {
-    // Teardown after the modal loop: the workers stop first, then the
+    // Teardown after the modal loop: the session stops first, then the
     // database closes.
-    m_state->workers.reset();
+    m_session.Stop();
+    m_session.SetViewerCheck({});
+    m_state->sessionView.reset();
     KeyboardDB::Instance().Close();
 }
 

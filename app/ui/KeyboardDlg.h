@@ -1,14 +1,15 @@
 // The main window and the program's one controller. It builds the caption,
 // the tab bar and the five pages from the layout tables (MainLayout.h),
 // routes every control notification through the routing table
-// (MainRoutes.h) to the page that owns it, answers the window messages that
-// come from the tray icon, the device monitor and the program's own threads,
-// and owns the workers that run beside the window (the task runner, the
-// device monitor) together with the device objects they share.
+// (MainRoutes.h) to the page that owns it, and answers the window messages
+// that come from the tray icon and the program's own threads. The keyboard
+// itself is the session's (app/session): the window shows what the session
+// tells it and asks it for changes.
 //
 // Ownership: the program entry owns the window for the whole run (see
-// RunKeyboardDlg). The toolkit owns every control; the window keeps plain
-// pointers to them that live as long as the window's controls do.
+// RunKeyboardDlg) and the session it is given, which outlives it. The
+// toolkit owns every control; the window keeps plain pointers to them that
+// live as long as the window's controls do.
 //
 // Threads: everything runs on the UI thread except the members marked "any
 // thread", which only post to the window.
@@ -24,6 +25,7 @@
 namespace Quillon {
 
 class KeyboardDlg;
+class KeyboardSession;
 class MainWindowState;
 
 // Called on the UI thread once the main window has finished OnInitDialog,
@@ -47,14 +49,12 @@ public:
     static constexpr VellumUI::UINT kMsgMacroPaste = 1827;
     // The key menu's commands (lParam: the item id).
     static constexpr VellumUI::UINT kMsgKeyMenu = 1825;
-    // Work posted to the window thread (PostToUi).
-    static constexpr VellumUI::UINT kMsgRunPosted = 0x0400 + 0x300;
     // Tray icon identifier and the tray menu's two commands.
     static constexpr VellumUI::WPARAM kTrayIconId = 109;
     static constexpr VellumUI::WPARAM kTrayCommandExit = 100;
     static constexpr VellumUI::WPARAM kTrayCommandCloseBehaviour = 200;
 
-    KeyboardDlg();
+    explicit KeyboardDlg(KeyboardSession& session);
     ~KeyboardDlg() override;
 
     // Creates the window (titled with the device name, 1280 x 720, centred,
@@ -78,8 +78,8 @@ public:
     // process with exit code 0 at once, without teardown.
     [[noreturn]] void ExitProgram();
 
-    // Orderly stop of the workers (device monitor, task runner), the tray
-    // icon and the open devices, then the toolkit's DestroyWindow.
+    // Orderly stop of the session (device monitor, task runner, open
+    // devices) and the tray icon, then the toolkit's DestroyWindow.
     bool DestroyWindow();
 
     // MDialog.
@@ -99,16 +99,16 @@ public:
     // Reloads the macro, key and light pages from the database.
     void RefreshPages();
 
-    // Any thread: runs `work` on the UI thread, in the order of posting.
+    // Any thread: runs `work` on the UI thread, in the order of posting
+    // (the platform's task queue).
     void PostToUi(std::function<void()> work);
 
-    // Queues a device task for the task runner and shows the busy dialog
-    // until the runner closes it.
-    void QueueTaskAndWait(int task);
-    void QueueTask(int task);
-    // The same for several tasks; the dialog exists before they are queued,
+    // Queues device tasks for the task runner and shows the busy dialog
+    // until the runner closes it; the dialog exists before they are queued,
     // so one that ends at once still closes it.
+    void QueueTaskAndWait(int task) { QueueTasksAndWait({&task, 1}); }
     void QueueTasksAndWait(std::span<const int> tasks);
+    void QueueTask(int task);
     // Any thread: closes the busy dialog when one is shown.
     void CloseWaitDialog();
     // Closes the program's own secondary windows and hides its pop-ups.
@@ -116,21 +116,27 @@ public:
 
     // The controller's state and the pages; valid from construction on.
     MainWindowState& GetState() { return *m_state; }
+    KeyboardSession& GetSession() { return m_session; }
 
 private:
-    void StartWorkers();
-    void RunPosted();
     void OnTrayCallback(VellumUI::LPARAM mouseMessage);
     void ShowCloseBehaviourDialog();
 
+    KeyboardSession& m_session;
     std::unique_ptr<MainWindowState> m_state;
 };
 
+// Hands a session's news to the UI thread through the window system's task
+// queue (what the program and the window tests make sessions with).
+std::function<void(std::function<void()>)> WindowSystemPoster();
+
 // The program entry's one call: builds the main window for the installation
-// named `deviceName` (already handed to the toolkit) and runs it modally.
-// Expects the device name, the language and the folders to be settled.
-// Returns 1 when the modal loop ends; the quit paths end the process through
-// KeyboardDlg::ExitProgram with exit code 0 and do not return here.
-int RunKeyboardDlg(const std::wstring& deviceName, const MainWindowReady& onReady = {});
+// named `deviceName` (already handed to the toolkit) over `session` and
+// runs it modally. Expects the device name, the language and the folders to
+// be settled. Returns 1 when the modal loop ends; the quit paths end the
+// process through KeyboardDlg::ExitProgram with exit code 0 and do not
+// return here.
+int RunKeyboardDlg(KeyboardSession& session, const std::wstring& deviceName,
+                   const MainWindowReady& onReady = {});
 
 } // namespace Quillon

@@ -1,21 +1,16 @@
-// The main window's life: creation, OnInitDialog with the workers, the
+// The main window's life: creation, OnInitDialog with the session, the
 // window messages, the busy dialog, the orderly stop and the exit sequence.
 #include "app/base/AppSettings.h"
 #include "app/base/UIText.h"
-#include "app/device/HidDeviceManager.h"
-#include "app/lighting/AudioCapture.h"
-#include "app/services/Services.h"
-#include "app/softkeys/SoftKeyServices.h"
-#include "app/softkeys/SoftKeys.h"
-#include "app/softkeys/VHidev.h"
+#include "app/platform/TrayIcon.h"
+#include "app/session/KeyboardSession.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/CloseWindowTipDlg.h"
-#include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
+#include "app/ui/MainSessionView.h"
 #include "app/ui/MainWindowState.h"
-#include "app/ui/MainWorkers.h"
-#include "app/ui/UpdateWorkers.h"
+#include "app/ui/SoftKeyActions.h"
 #include "app/ui/WaitDlg.h"
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/core/MRender.h"
@@ -66,9 +61,9 @@ std::vector<TrayMenuItem> TrayMenu() {
 
 // The driver check and the key filter. Without the virtual device no
 // assignment can be carried out: the box says so and the program ends.
-void StartKeyFilter(KeyboardDlg& dlg, MainWorkers& workers) {
+void StartKeyFilter(KeyboardDlg& dlg, KeyboardSession& session) {
     std::string message;
-    if (!StartSoftKeys(workers, message)) {
+    if (!session.StartKeyFilter(message)) {
         ShowMessageBox(L"InstallDriver Error!", dlg.GetSafeHwnd(), L"Install Driver",
                        kMessageBoxOk);
         ::_exit(0);
@@ -79,50 +74,9 @@ void StartKeyFilter(KeyboardDlg& dlg, MainWorkers& workers) {
 }
 } // namespace
 
-MainWorkers::MainWorkers(KeyboardDlg& dlg)
-    : softKeyServices(std::make_unique<SoftKeyServices>()),
-      services(CreateDeviceServices(*softKeyServices,
-                                    std::filesystem::path(Manager::GetProgramFolder()))),
-      hosts(dlg, *this), runner(hosts, definition),
-      connection(HidDeviceManager::Instance(), definition, hosts, runner),
-      protocol(HidDeviceManager::Instance(), KeyboardDB::Instance(), definition, hosts),
-      tray(CreateTrayIcon()),
-      light(std::make_unique<LightWorkers>(dlg, *this, CreatePulseAudioService())) {
-    HidDeviceManager::Instance().SetBackend(std::move(services.backend));
-    runner.SetDevice(connection, protocol);
-    VHidev::Instance().SetDevice(softKeyServices->device);
-    if (softKeyServices->filter) {
-        softKeys = std::make_unique<SoftKeys>(VHidev::Instance(), *softKeyServices->filter,
-                                              [this](int macro_id) { runner.PostMacro(macro_id); });
-    }
-    updates = std::make_unique<UpdateWorkers>(dlg, *this);
-}
-
-MainWorkers::~MainWorkers() {
-    Stop();
-}
-
-void MainWorkers::Stop() {
-    StopSoftKeys(*this);
-    if (monitorStarted && services.monitor) {
-        services.monitor->Stop();
-        monitorStarted = false;
-    }
-    // A check or download in progress would hold the runner up.
-    if (updates) {
-        updates->Stop();
-    }
-    runner.Stop();
-    if (light) {
-        light->Stop();
-    }
-    if (tray) {
-        tray->Delete();
-    }
-    HidDeviceManager::Instance().CloseAll();
-}
-
-MainWindowState::MainWindowState(KeyboardDlg& dlg) : pages(dlg) {}
+MainWindowState::MainWindowState(KeyboardDlg& dlg, KeyboardSession& session)
+    : pages(dlg), tray(CreateTrayIcon()),
+      sessionView(std::make_unique<MainSessionView>(dlg, session)) {}
 
 MainWindowState::~MainWindowState() = default;
 
@@ -130,20 +84,24 @@ bool KeyboardDlg::OnInitDialog() {
     MDialog::OnInitDialog();
     UISize(GetCachedClientRect());
 
-    m_state->workers = std::make_unique<MainWorkers>(*this);
-    MainWorkers& workers = *m_state->workers;
-    StartKeyFilter(*this, workers);
+    StartKeyFilter(*this, m_session);
     TrayIconParams tray;
     tray.window = GetSafeHwnd();
     tray.iconPath = Manager::GetSkinPath(L"Quillon.ico");
     tray.tip = Manager::GetDeviceName();
     tray.menu = TrayMenu();
-    workers.tray->Add(tray);
+    m_state->tray->Add(tray);
     SetWindowIconFromSkin(GetSafeHwnd());
+    // The live colours are seen while the window is.
+    const HWND hwnd = GetSafeHwnd();
+    m_session.SetViewerCheck([hwnd] {
+        Platform* platform = Platform::Current();
+        return hwnd != kNoWindow && platform && platform->IsWindowVisible(hwnd);
+    });
     // Loads config.xml, the first model's layout and database, and starts
     // the device notifications.
-    workers.hosts.LoadDeviceConfig();
-    m_state->currentDeviceType = workers.definition.current_device_type;
+    m_state->sessionView->LoadDeviceConfig();
+    m_state->currentDeviceType = m_session.GetCurrentDeviceType();
     for (int key = kFirstMediaKey; key <= kLastMediaKey; ++key) {
         m_state->mediaKeyMap[key] = 1;
     }
@@ -152,12 +110,9 @@ bool KeyboardDlg::OnInitDialog() {
     m_state->pages.Get<KeyPage>().Reload();
 
     SetMTimer(kAnimationTickMs);
-    workers.runner.Start();
-    // The music level capture runs for the whole run.
-    workers.light->StartAudioCapture();
-    // The version check runs before the first connection.
-    workers.runner.PostTask(kTaskSoftwareVersion);
-    workers.runner.PostTask(kTaskFirstConnection);
+    // The runner and the level capture; the version check and the first
+    // connection.
+    m_session.Start();
     return true;
 }
 
@@ -177,9 +132,6 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kMsgKeyMenu:
         m_state->pages.Get<KeyPage>().OnKeyMenuCommand(lParam);
-        return 0;
-    case kMsgRunPosted:
-        RunPosted();
         return 0;
     case kMsgTrayCallback:
         OnTrayCallback(lParam);
@@ -213,9 +165,9 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void KeyboardDlg::OnTrayCallback(LPARAM mouseMessage) {
     if (mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK) {
         ShowNormalInFront();
-    } else if (mouseMessage == WM_RBUTTONDOWN && m_state->workers) {
-        m_state->workers->tray->SetMenu(TrayMenu());
-        m_state->workers->tray->ShowMenu();
+    } else if (mouseMessage == WM_RBUTTONDOWN && m_state->tray) {
+        m_state->tray->SetMenu(TrayMenu());
+        m_state->tray->ShowMenu();
     }
 }
 
@@ -227,49 +179,13 @@ void KeyboardDlg::ShowCloseBehaviourDialog() {
 }
 
 void KeyboardDlg::PostToUi(std::function<void()> work) {
-    {
-        std::lock_guard lock(m_state->postedLock);
-        m_state->posted.push_back(std::move(work));
-    }
-    PostMessage(kMsgRunPosted, 0, 0);
-}
-
-void KeyboardDlg::RunPosted() {
-    for (;;) {
-        std::function<void()> work;
-        {
-            std::lock_guard lock(m_state->postedLock);
-            if (m_state->posted.empty()) {
-                return;
-            }
-            work = std::move(m_state->posted.front());
-            m_state->posted.pop_front();
-        }
-        work();
+    if (Platform* platform = Platform::Current()) {
+        platform->PostTask(std::move(work));
     }
 }
 
 void KeyboardDlg::QueueTask(int task) {
-    if (m_state->workers) {
-        m_state->workers->runner.PostTask(task);
-    }
-}
-
-void KeyboardDlg::QueueTaskAndWait(int task) {
-    QueueTask(task);
-    auto dialog = std::make_shared<WaitDlg>();
-    {
-        std::lock_guard lock(m_state->waitLock);
-        if (m_state->waitDlg) {
-            m_state->waitDlg->RequestClose();
-        }
-        m_state->waitDlg = dialog;
-    }
-    dialog->ShowWaitDlg(GetSafeHwnd());
-    std::lock_guard lock(m_state->waitLock);
-    if (m_state->waitDlg == dialog) {
-        m_state->waitDlg.reset();
-    }
+    m_session.PostTask(task);
 }
 
 void KeyboardDlg::QueueTasksAndWait(std::span<const int> tasks) {
@@ -326,25 +242,17 @@ void KeyboardDlg::CloseProgramWindows() {
 }
 
 bool KeyboardDlg::DestroyWindow() {
-    if (m_state->workers) {
-        m_state->workers->light->StopAudioCapture();
-    }
-    if (m_state->workers) {
-        m_state->workers->Stop();
+    m_session.Stop();
+    if (m_state->tray) {
+        m_state->tray->Delete();
     }
     return MWindow::DestroyWindow();
 }
 
 void KeyboardDlg::ExitProgram() {
-    if (m_state->workers) {
-        m_state->workers->light->StopAudioCapture();
-    }
-    if (m_state->workers) {
-        ReleaseVirtualKeys(*m_state->workers);
-        StopSoftKeys(*m_state->workers);
-    }
-    if (m_state->workers && m_state->workers->tray) {
-        m_state->workers->tray->Delete();
+    m_session.ReleaseForExit();
+    if (m_state->tray) {
+        m_state->tray->Delete();
     }
     // No teardown on this path: the process ends here.
     ::_exit(0);
@@ -370,11 +278,20 @@ int KeyboardDlg::Run(const MainWindowReady& onReady) {
     return 1;
 }
 
-int RunKeyboardDlg(const std::wstring& deviceName, const MainWindowReady& onReady) {
+std::function<void(std::function<void()>)> WindowSystemPoster() {
+    return [](std::function<void()> task) {
+        if (Platform* platform = Platform::Current()) {
+            platform->PostTask(std::move(task));
+        }
+    };
+}
+
+int RunKeyboardDlg(KeyboardSession& session, const std::wstring& deviceName,
+                   const MainWindowReady& onReady) {
     RegisterStandardControls();
     RegisterDeviceControls();
     Manager::SetDeviceName(deviceName);
-    KeyboardDlg dlg;
+    KeyboardDlg dlg(session);
     return dlg.Run(onReady);
 }
 

@@ -24,7 +24,7 @@ namespace Quillon {
 
 class KeyboardDlg;
 class ProfileList;
-class UpdateWorkers;
+class SessionUpdates;
 struct KeyMacroInfo;
 
 // One control notification as the toolkit reports it.
@@ -205,13 +205,10 @@ public:
     void SelectLightMode();
     // Reloads the effect list, the settings and the music layers.
     void Reload();
-    // The keyboard view's per-key colours (any thread: the view locks them).
+    // The keyboard view's per-key colours.
     std::vector<KeyColour> GetViewColours() const;
-    void SetViewColours(const std::vector<KeyColour>& colours);
-    void SetViewAllKeys(std::uint32_t colour);
-    // Live key colours from the screen grid or the music colours (task
-    // runner thread).
-    void UpdateLiveKeyColours(bool screen);
+    // The view takes the session's live key colours.
+    void ShowSessionColours();
 
     LRESULT OnLightControl(const ControlEvent&);
     LRESULT OnCustomColourSet(const ControlEvent&);
@@ -244,8 +241,8 @@ private:
     void ApplyAutorun();
     // True while the update button shows an available update.
     bool ShowsUpdate(unsigned id) const;
-    // The update work, once the window's workers exist.
-    const UpdateWorkers* Updates() const;
+    // The session's update work.
+    const SessionUpdates* Updates() const;
 };
 
 // Every page, reached by type from the routing table.

@@ -3,12 +3,12 @@
 #include "app/base/UIText.h"
 #include "app/device/TaskPoster.h"
 #include "app/platform/Launch.h"
+#include "app/session/KeyboardSession.h"
 #include "app/ui/CloseWindowTipDlg.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainLayout.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainWindowState.h"
-#include "app/ui/MainWorkers.h"
 #include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/device/CDeviceCtrl.h"
@@ -136,7 +136,7 @@ void CaptionBar::SwitchTab(int index) {
     if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
         bar->SetSelectItem(index);
     }
-    state.lightPageShown = tab.page == kLightPage;
+    m_dlg.GetSession().SetLightPageShown(tab.page == kLightPage);
     auto* title = ControlAs<MControlFont>(kPageTitleId);
     if (title) {
         title->SetTitle(home ? L"" : LoadUIText(tab.textId));
@@ -197,17 +197,15 @@ LRESULT CaptionBar::OnCloseButton(const ControlEvent&) {
 
 LRESULT CaptionBar::OnWebsite(const ControlEvent&) {
     // Failures of the desktop's URL handler are ignored.
-    if (const MainWorkers* workers = m_dlg.GetState().workers.get()) {
-        if (!workers->definition.website_url.empty()) {
-            OpenUrl(workers->definition.website_url);
-        }
+    if (const std::wstring& url = m_dlg.GetSession().GetDefinition().website_url; !url.empty()) {
+        OpenUrl(url);
     }
     return Handled();
 }
 
 void HomePage::RefreshTexts() {
     SetTitleText(Control(kHomeHeadingId),
-                 LoadUIText(m_dlg.GetState().connected ? kTextConnected : kTextNotConnected));
+                 LoadUIText(m_dlg.GetSession().IsConnected() ? kTextConnected : kTextNotConnected));
 }
 
 void HomePage::Build() {

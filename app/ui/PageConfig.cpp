@@ -5,12 +5,14 @@
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
 #include "app/platform/Autostart.h"
+#include "app/session/KeyboardSession.h"
+#include "app/session/SessionUpdates.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
+#include "app/ui/MainSessionView.h"
 #include "app/ui/MainWindowState.h"
-#include "app/ui/MainWorkers.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/core/Manager.h"
@@ -140,7 +142,7 @@ LRESULT ConfigPage::OnKeyReset(const ControlEvent&) {
         return Handled();
     }
     MainWindowState& state = m_dlg.GetState();
-    KeyboardDB::Instance().DeleteProfileKeys(state.keyProfile);
+    KeyboardDB::Instance().DeleteProfileKeys(m_dlg.GetSession().GetKeyProfile());
     if (auto* sets = ControlAs<MComboBox>(kCustomColourSetId)) {
         sets->SetCurSel(0);
     }
@@ -174,15 +176,15 @@ LRESULT ConfigPage::OnFactoryReset(const ControlEvent&) {
     }
     ApplyAutorun();
 
-    MainWorkers* workers = state.workers.get();
-    if (!workers || state.keyboardName.empty()) {
+    const std::wstring keyboardName = m_dlg.GetSession().GetKeyboardName();
+    if (keyboardName.empty()) {
         return Handled();
     }
     KeyboardDB& database = KeyboardDB::Instance();
     database.Close();
-    database.DeleteDatabaseFile(GetDataFolder(), state.keyboardName);
-    database.OpenForKeyboard(GetDataFolder(), state.keyboardName);
-    workers->hosts.LoadKeyboardLayout(state.currentDeviceType);
+    database.DeleteDatabaseFile(GetDataFolder(), keyboardName);
+    database.OpenForKeyboard(GetDataFolder(), keyboardName);
+    state.sessionView->LoadKeyboardLayout(state.currentDeviceType);
     m_dlg.QueueTaskAndWait(kTaskFactoryReset);
     return Handled();
 }
@@ -192,9 +194,8 @@ bool ConfigPage::ShowsUpdate(unsigned id) const {
     return button && button->GetUpgradeStatus() != 0;
 }
 
-const UpdateWorkers* ConfigPage::Updates() const {
-    const MainWorkers* workers = m_dlg.GetState().workers.get();
-    return workers ? workers->updates.get() : nullptr;
+const SessionUpdates* ConfigPage::Updates() const {
+    return &m_dlg.GetSession().GetUpdates();
 }
 
 LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
@@ -202,7 +203,7 @@ LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
         m_dlg.QueueTask(kTaskSoftwareUpdate);
         return Handled();
     }
-    const UpdateWorkers* updates = Updates();
+    const SessionUpdates* updates = Updates();
     const bool answered = updates && updates->HasServerSoftwareVersion();
     ShowMessageBox(LoadUIText(answered ? kTextNoSoftwareUpdate : kTextSoftwareUnknown),
                    m_dlg.GetSafeHwnd(), LoadUIText(kTextSoftwareCaption), kMessageBoxOk);
@@ -216,7 +217,7 @@ LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
 
 LRESULT ConfigPage::OnFirmwareUpdate(const ControlEvent&) {
     const bool available = ShowsUpdate(kFirmwareUpdateId);
-    const UpdateWorkers* updates = Updates();
+    const SessionUpdates* updates = Updates();
     const int text = available                                        ? kTextFirmwareAvailable
                      : updates && updates->HasServerFirmwareVersion() ? kTextFirmwareNone
                                                                       : kTextFirmwareUnknown;

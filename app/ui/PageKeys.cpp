@@ -5,16 +5,17 @@
 #include "app/keys/ExchangeFiles.h"
 #include "app/keys/KeyAssignments.h"
 #include "app/keys/ProfileList.h"
+#include "app/session/KeyboardSession.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/CustomKeyDlg.h"
 #include "app/ui/DefaultNames.h"
 #include "app/ui/ExchangeFileDialog.h"
-#include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWindowState.h"
+#include "app/ui/SoftKeyActions.h"
 #include "toolkit/core/MenuWnd.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
@@ -131,7 +132,7 @@ void KeyPage::Reload() {
 
 void KeyPage::FillProfileList() {
     ProfileList& profiles = Profiles();
-    m_dlg.GetState().keyProfile = profiles.GetKeyProfile();
+    m_dlg.GetSession().SetKeyProfile(profiles.GetKeyProfile());
     auto* list = ControlAs<DListBox>(kProfileListId);
     if (!list) {
         return;
@@ -155,8 +156,9 @@ void KeyPage::ShowAssignments() {
     view->ResetAllItemCheck();
     view->ResetTipKey();
     const std::wstring macroWord = LoadUIText(kTextMacroWord);
-    for (const KeyMark& mark : GetKeyMarks(KeyboardDB::Instance(), m_dlg.GetState().keyProfile, 0,
-                                           GetCurrentLanguage(), macroWord)) {
+    for (const KeyMark& mark :
+         GetKeyMarks(KeyboardDB::Instance(), m_dlg.GetSession().GetKeyProfile(), 0,
+                     GetCurrentLanguage(), macroWord)) {
         const auto key = static_cast<std::uint32_t>(mark.key_code);
         view->SetKeyCheck(key, 1);
         if (mark.tip.shown) {
@@ -168,14 +170,11 @@ void KeyPage::ShowAssignments() {
 }
 
 void KeyPage::ReloadFilter() {
-    MainWindowState& state = m_dlg.GetState();
-    if (state.workers) {
-        ReloadKeyFilter(*state.workers, state.keyProfile, 0);
-    }
+    m_dlg.GetSession().ReloadKeyFilter();
 }
 
 void KeyPage::ShowProfile(int profile) {
-    m_dlg.GetState().keyProfile = profile;
+    m_dlg.GetSession().SetKeyProfile(profile);
     ShowAssignments();
 }
 
@@ -213,7 +212,7 @@ bool KeyPage::OnKeySelected(int keyCode) {
         picker->SetItemCheckByItemData(0, 0, 0);
     }
     const KeySelection selection =
-        SelectKey(KeyboardDB::Instance(), m_dlg.GetState().keyProfile, 0, keyCode);
+        SelectKey(KeyboardDB::Instance(), m_dlg.GetSession().GetKeyProfile(), 0, keyCode);
     switch (selection.kind) {
     case KeySelection::Kind::None:
         return false;
@@ -242,7 +241,7 @@ bool KeyPage::AssignSelectedKey(const KeyMacroInfo& assignment) {
         return false;
     }
     const AssignOutcome outcome =
-        AssignKey(KeyboardDB::Instance(), m_dlg.GetState().keyProfile, 0, key, assignment);
+        AssignKey(KeyboardDB::Instance(), m_dlg.GetSession().GetKeyProfile(), 0, key, assignment);
     if (outcome == AssignOutcome::NotAssignable || key < 1) {
         return false;
     }
@@ -304,7 +303,7 @@ bool KeyPage::ResetSelectedKey() {
 bool KeyPage::SelectProfile(int index) {
     ProfileList& profiles = Profiles();
     const bool selected = profiles.Select(index);
-    m_dlg.GetState().keyProfile = profiles.GetKeyProfile();
+    m_dlg.GetSession().SetKeyProfile(profiles.GetKeyProfile());
     if (auto* view = ControlAs<KeyboardCtrl>(kKeyViewId)) {
         view->SetEnabled(selected);
     }
@@ -460,7 +459,7 @@ bool KeyPage::OpenCustomKeyDialog(int mode) {
     if (key < 1 || key == kFnKeyCode) {
         return false;
     }
-    if (!RunCustomKeyDialog(m_dlg.GetSafeHwnd(), key, m_dlg.GetState().keyProfile, mode)) {
+    if (!RunCustomKeyDialog(m_dlg.GetSafeHwnd(), key, m_dlg.GetSession().GetKeyProfile(), mode)) {
         return false;
     }
     ShowAssignments();

@@ -4,10 +4,11 @@
 // answers onto the controls and the keyboard view.
 #include "app/base/UIText.h"
 #include "app/lighting/LightModes.h"
+#include "app/session/KeyboardSession.h"
+#include "app/session/SessionLight.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainWindowState.h"
-#include "app/ui/MainWorkers.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
@@ -99,14 +100,31 @@ void ShowRange(KeyboardDlg& dlg, IdRange range, bool visible) {
     }
 }
 
-LightWorkers* LightOf(KeyboardDlg& dlg) {
-    const auto& workers = dlg.GetState().workers;
-    return workers ? workers->light.get() : nullptr;
+SessionLight* LightOf(KeyboardDlg& dlg) {
+    return &dlg.GetSession().GetLight();
+}
+
+std::vector<KeyColour> ViewColours(KeyboardDlg& dlg);
+
+// Queues the writes the logic asked for. With `wait`, under the busy dialog
+// while a keyboard is connected: a task dropped at the connection gate never
+// closes the dialog.
+void FlushLightTasks(KeyboardDlg& dlg, SessionLight& light, bool wait) {
+    const std::vector<int> tasks = light.TakeHeldTasks();
+    if (tasks.empty()) {
+        return;
+    }
+    if (wait && dlg.GetSession().IsConnected()) {
+        dlg.QueueTasksAndWait(tasks);
+        return;
+    }
+    for (int code : tasks) {
+        dlg.QueueTask(code);
+    }
 }
 
 bool IsFamilyB(KeyboardDlg& dlg) {
-    const auto& workers = dlg.GetState().workers;
-    const int type = workers ? workers->definition.current_device_type : 0;
+    const int type = dlg.GetSession().GetCurrentDeviceType();
     constexpr int kFamilyBFirst = 200, kFamilyBLast = 299;
     return type >= kFamilyBFirst && type <= kFamilyBLast;
 }
@@ -145,7 +163,7 @@ std::array<int, 3> ReadRgbFields(KeyboardDlg& dlg) {
     return rgb;
 }
 
-void ApplyChange(KeyboardDlg& dlg, LightWorkers& light, const LightChange& change) {
+void ApplyChange(KeyboardDlg& dlg, SessionLight& light, const LightChange& change) {
     auto* view = Find<KeyboardCtrl>(dlg, kLightViewId);
     if (change.swatch) {
         if (auto* swatch = Find<CColorButton>(dlg, LC::kSwatch)) {
@@ -169,7 +187,7 @@ void ApplyChange(KeyboardDlg& dlg, LightWorkers& light, const LightChange& chang
     if (view && change.painting_colour) {
         view->SetCustomColor(*change.painting_colour);
     }
-    light.FlushTasks(change.open_wait_dialog);
+    FlushLightTasks(dlg, light, change.open_wait_dialog);
 }
 
 void ApplyKeyboardView(KeyboardDlg& dlg, const LightPageView& v) {
@@ -247,25 +265,25 @@ void ApplyColourRows(KeyboardDlg& dlg, const LightPageView& v) {
 
 // The music level settings of family B keyboards, as the controls show them.
 void ReadMusicLevelSettings(KeyboardDlg& dlg) {
-    MainWorkers& workers = *dlg.GetState().workers;
+    KeyboardSession& session = dlg.GetSession();
     if (auto* effect = Find<MComboBox>(dlg, MC::kEffect); effect && effect->GetCurSel() >= 0) {
-        workers.protocol.SetMusicEffect(static_cast<int>(effect->GetItemData(effect->GetCurSel())));
+        session.GetProtocol().SetMusicEffect(
+            static_cast<int>(effect->GetItemData(effect->GetCurSel())));
     }
     if (auto* sensitivity = Find<MSlider>(dlg, MC::kSensitivity)) {
-        workers.protocol.SetMusicSensitivity(sensitivity->GetProgress());
+        session.GetProtocol().SetMusicSensitivity(sensitivity->GetProgress());
     }
     if (auto* interval = Find<MComboBox>(dlg, MC::kPollInterval);
         interval && interval->GetCurSel() >= 0) {
-        workers.light->level.SetPollInterval(
+        session.GetLight().level.SetPollInterval(
             static_cast<int>(interval->GetItemData(interval->GetCurSel())));
     }
 }
 
-void ApplyMusicRows(KeyboardDlg& dlg, LightWorkers& light, const LightPageView& v) {
+void ApplyMusicRows(KeyboardDlg& dlg, SessionLight& light, const LightPageView& v) {
     ShowRange(dlg, kMusicLayerRows, v.show_music_layer);
     ShowRange(dlg, kMusicLevelRows, v.show_music_level);
-    MainWindowState& state = dlg.GetState();
-    state.musicLevelShown = v.show_music_level;
+    dlg.GetSession().SetMusicLevelShown(v.show_music_level);
     if (v.music_display) {
         light.visualizer.SetDisplay(*v.music_display);
     }
@@ -273,10 +291,7 @@ void ApplyMusicRows(KeyboardDlg& dlg, LightWorkers& light, const LightPageView& 
 }
 
 // Everything the page shows for the effect the logic has made current.
-void ApplyView(KeyboardDlg& dlg, LightWorkers& light, const LightPageView& v) {
-    MainWindowState& state = dlg.GetState();
-    state.lightMode = v.mode;
-    state.lightModeFlags = v.found ? v.features : 0;
+void ApplyView(KeyboardDlg& dlg, SessionLight& light, const LightPageView& v) {
     if (!v.found) {
         return;
     }
@@ -284,8 +299,10 @@ void ApplyView(KeyboardDlg& dlg, LightWorkers& light, const LightPageView& v) {
     ApplyColourRows(dlg, v);
     ApplyKeyboardView(dlg, v);
     ApplyMusicRows(dlg, light, v);
+    // The view's colours are the live colours now.
+    dlg.GetSession().SetKeyColours(ViewColours(dlg));
     // The live colour stream may start or stop with the new effect.
-    state.workers->runner.OnLightStateChanged();
+    dlg.GetSession().GetRunner().OnLightStateChanged();
 }
 
 void SelectComboData(MComboBox* combo, int data) {
@@ -362,6 +379,8 @@ bool IsPaletteButton(unsigned id) {
 // A click on one of the page's setting controls: what the logic changed.
 LightChange SettingClick(KeyboardDlg& dlg, LightModes& modes, unsigned id) {
     if (id == kLightViewId) {
+        // The user painted keys: the view's colours are the live colours.
+        dlg.GetSession().SetKeyColours(ViewColours(dlg));
         return modes.IsPerKeyMode() ? modes.SaveCustomKeyColors(ViewColours(dlg)) : LightChange{};
     }
     if (id == LC::kBrightness) {
@@ -472,7 +491,7 @@ void LightPage::SelectLightMode() {
 }
 
 void LightPage::Reload() {
-    LightWorkers* light = LightOf(m_dlg);
+    SessionLight* light = LightOf(m_dlg);
     auto* list = ControlAs<DListBox>(LC::kModeList);
     if (!light || !list) {
         return;
@@ -489,8 +508,8 @@ void LightPage::Reload() {
     const LightPageView view = light->modes.ShowLightMode(modes.items[modes.selected].mode);
     ApplyView(m_dlg, *light, view);
     if (!IsFamilyB(m_dlg)) {
-        ShowMusicLayer(
-            m_dlg, light->layers.LoadMusicLayer(m_dlg.GetState().lightPageShown, view.features));
+        ShowMusicLayer(m_dlg, light->layers.LoadMusicLayer(m_dlg.GetSession().IsLightPageShown(),
+                                                           view.features));
     }
 }
 
@@ -498,11 +517,14 @@ std::vector<KeyColour> LightPage::GetViewColours() const {
     return ViewColours(m_dlg);
 }
 
-void LightPage::SetViewColours(const std::vector<KeyColour>& colours) {
+// The view shows the session's live colours; keys the session does not
+// name keep theirs. One repaint.
+void LightPage::ShowSessionColours() {
     auto* view = ControlAs<KeyboardCtrl>(kLightViewId);
     if (!view) {
         return;
     }
+    const std::vector<KeyColour> colours = m_dlg.GetSession().GetKeyColours();
     std::vector<KeyColorValue> keys;
     keys.reserve(colours.size());
     for (const KeyColour& key : colours) {
@@ -511,34 +533,8 @@ void LightPage::SetViewColours(const std::vector<KeyColour>& colours) {
     view->SetKeyColors(keys);
 }
 
-// The level path asks for this with every block it captures (30 times a
-// second); a view that already shows the colour is not drawn again.
-void LightPage::SetViewAllKeys(std::uint32_t colour) {
-    auto* view = ControlAs<KeyboardCtrl>(kLightViewId);
-    if (!view) {
-        return;
-    }
-    const std::vector<KeyColorValue> keys = view->GetKeyColors();
-    if (!keys.empty() && std::all_of(keys.begin(), keys.end(), [colour](const KeyColorValue& key) {
-            return key.colour == colour;
-        })) {
-        return;
-    }
-    view->ResetAllItemsColor(colour);
-}
-
-// Task runner thread: the keys take the screen grid's or the music
-// picture's colours; the stream then sends what the view shows.
-void LightPage::UpdateLiveKeyColours(bool screen) {
-    LightWorkers* light = LightOf(m_dlg);
-    if (!light) {
-        return;
-    }
-    SetViewColours(screen ? light->layers.ScreenKeyColours() : light->layers.MusicKeyColours());
-}
-
 LRESULT LightPage::OnLightControl(const ControlEvent& e) {
-    LightWorkers* light = LightOf(m_dlg);
+    SessionLight* light = LightOf(m_dlg);
     if (!light) {
         return Handled();
     }
@@ -554,7 +550,7 @@ LRESULT LightPage::OnLightControl(const ControlEvent& e) {
             if (selection->read_music_settings) {
                 ReadMusicLevelSettings(m_dlg);
             }
-            light->FlushTasks(selection->open_wait_dialog);
+            FlushLightTasks(m_dlg, *light, selection->open_wait_dialog);
         }
         return Handled();
     }
@@ -582,20 +578,19 @@ LRESULT LightPage::OnLightControl(const ControlEvent& e) {
 // The custom colour set selector: the keyboard switches to the chosen set
 // and the view shows its stored colours.
 LRESULT LightPage::OnCustomColourSet(const ControlEvent& e) {
-    MainWorkers* workers = m_dlg.GetState().workers.get();
     auto* sets = ControlAs<MComboBox>(kCustomColourSetId);
-    if (!workers || !sets || e.code != kNotifyClick) {
+    if (!sets || e.code != kNotifyClick) {
         return Handled();
     }
     const int row = static_cast<int>(e.wParam);
     if (row >= 0 && row < kColourSets) {
-        workers->protocol.ApplyCustomColourSet(row);
+        m_dlg.GetSession().GetProtocol().ApplyCustomColourSet(row);
     }
     return Handled();
 }
 
 LRESULT LightPage::OnMusicLayer(const ControlEvent& e) {
-    LightWorkers* light = LightOf(m_dlg);
+    SessionLight* light = LightOf(m_dlg);
     if (!light) {
         return Handled();
     }
@@ -623,22 +618,20 @@ LRESULT LightPage::OnMusicLayer(const ControlEvent& e) {
 }
 
 LRESULT LightPage::OnMusicLevel(const ControlEvent& e) {
-    MainWorkers* workers = m_dlg.GetState().workers.get();
-    if (!workers) {
-        return Handled();
-    }
+    KeyboardSession& session = m_dlg.GetSession();
+    KeyboardProtocol& protocol = session.GetProtocol();
     if (e.id == MC::kEffect) {
         if (const int effect = ComboData(e, ControlAs<MComboBox>(e.id)); effect >= 0) {
-            workers->protocol.SetMusicEffect(effect);
+            protocol.SetMusicEffect(effect);
         }
     } else if (e.id == MC::kSensitivity) {
-        workers->protocol.SetMusicSensitivity(SliderValue(m_dlg, e.id));
+        protocol.SetMusicSensitivity(SliderValue(m_dlg, e.id));
     } else if (e.id == MC::kPollInterval) {
         if (const int ms = ComboData(e, ControlAs<MComboBox>(e.id)); ms > 0) {
-            workers->light->level.SetPollInterval(ms);
+            session.GetLight().level.SetPollInterval(ms);
         }
     } else if (In(e.id, MC::kColourFirst, MC::kColourFirst + LC::kPaletteButtons - 2)) {
-        workers->protocol.SetMusicColour(static_cast<int>(e.id) - MC::kColourFirst);
+        protocol.SetMusicColour(static_cast<int>(e.id) - MC::kColourFirst);
     }
     return Handled();
 }

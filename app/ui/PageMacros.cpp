@@ -10,19 +10,19 @@
 #include "app/keys/ExchangeFiles.h"
 #include "app/keys/MacroList.h"
 #include "app/keys/MacroRecorder.h"
+#include "app/session/KeyboardSession.h"
 #include "app/softkeys/KeyFilter.h"
 #include "app/softkeys/SoftKeyServices.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/DefaultNames.h"
 #include "app/ui/ExchangeFileDialog.h"
-#include "app/ui/KeyWorkers.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MacroStepEditor.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainRoutes.h"
 #include "app/ui/MainWindowState.h"
-#include "app/ui/MainWorkers.h"
+#include "app/ui/SoftKeyActions.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
@@ -177,16 +177,12 @@ struct MacroPage::Work {
 };
 
 KeyFilter* MacroPage::Work::GetKeyFilter() const {
-    MainWorkers* workers = dlg.GetState().workers.get();
-    return workers && workers->softKeyServices ? workers->softKeyServices->filter.get() : nullptr;
+    return dlg.GetSession().GetSoftKeyServices().filter.get();
 }
 
 // Edited macros and their steps reach the keys that play them.
 void MacroPage::Work::ReArmKeyFilter() {
-    MainWindowState& state = dlg.GetState();
-    if (state.workers) {
-        ReloadKeyFilter(*state.workers, state.keyProfile, 0);
-    }
+    dlg.GetSession().ReloadKeyFilter();
 }
 
 // Every key of the keyboard goes to the recorder and nowhere else; the

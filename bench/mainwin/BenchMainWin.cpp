@@ -1,11 +1,15 @@
 // Cost of a tab switch in the main window (1280 × 720) on the headless back
 // end: the tab bar's selection, the pages shown and hidden, and the frame
 // painted after it.
+#include "app/base/AppPaths.h"
+#include "app/services/Services.h"
+#include "app/session/KeyboardSession.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainRoutes.h"
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/device/DeviceControls.h"
 #include "toolkit/platform/Messages.h"
+#include "toolkit/platform/Utf.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "tools/testing/TestEnvironment.h"
 
@@ -36,7 +40,11 @@ struct Fixture {
         VellumUI::Platform::Install(std::move(owned));
         VellumUI::RegisterStandardControls();
         VellumUI::RegisterDeviceControls();
-        dlg = std::make_unique<KeyboardDlg>();
+        session = std::make_unique<KeyboardSession>(
+            CreateSessionServices(std::filesystem::path(VellumUI::WideToUtf8(GetProgramFolder())),
+                                  std::filesystem::path(VellumUI::WideToUtf8(GetDataFolder()))),
+            WindowSystemPoster());
+        dlg = std::make_unique<KeyboardDlg>(*session);
         ok = dlg->CreateMainWindow();
         if (ok) {
             dlg->ShowWindow(VellumUI::SW_SHOW);
@@ -48,6 +56,7 @@ struct Fixture {
             dlg->DestroyWindow();
         }
         dlg.reset();
+        session.reset();
         VellumUI::Platform::Install(nullptr);
     }
     void Run(int ms) {
@@ -58,6 +67,7 @@ struct Fixture {
     QuillonTesting::TempHome home;
     QuillonTesting::ScopedEnv env;
     VellumUI::HeadlessPlatform* headless = nullptr;
+    std::unique_ptr<KeyboardSession> session;
     std::unique_ptr<KeyboardDlg> dlg;
     bool ok = false;
 };

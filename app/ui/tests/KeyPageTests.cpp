@@ -15,7 +15,6 @@
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/CustomKeyDlg.h"
 #include "app/ui/MainRoutes.h"
-#include "app/ui/MainWorkers.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/platform/Utf.h"
@@ -74,7 +73,7 @@ protected:
         ::close(fd);
     }
     KeyPage& Page() { return dlg->GetState().pages.Get<KeyPage>(); }
-    RecordingDevice& Device() { return *dlg->GetState().workers->softKeyServices->recordingDevice; }
+    RecordingDevice& Device() { return *session->GetSoftKeyServices().recordingDevice; }
     // Presses and releases `key` on the simulated keyboard; the evdev codes
     // (marker aside) that went down on the virtual device because of it.
     // Passed-on keys come out on the pipe's thread, assigned ones on the
@@ -124,7 +123,7 @@ TEST_F(KeyPageTest, ProfilesAreAddedRenamedAndDeletedInTheListAndTheDatabase) {
     std::vector<std::wstring> texts = ListTexts();
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), texts.back()), 1) << "names stay unique";
-    const int added = dlg->GetState().keyProfile;
+    const int added = session->GetKeyProfile();
 
     // The rename button opens the list's editor over the selected row; Enter
     // ends the edit and the name is stored.
@@ -147,7 +146,7 @@ TEST_F(KeyPageTest, ProfilesAreAddedRenamedAndDeletedInTheListAndTheDatabase) {
 
     ASSERT_TRUE(Page().DeleteSelectedProfile());
     EXPECT_EQ(ListTexts(), first);
-    EXPECT_NE(dlg->GetState().keyProfile, added);
+    EXPECT_NE(session->GetKeyProfile(), added);
 }
 
 TEST_F(KeyPageTest, ThePickerShowsItsKeysAndFunctions) {
@@ -167,7 +166,7 @@ TEST_F(KeyPageTest, AssignedKeysComeOutOfTheVirtualDeviceForTheShownProfile) {
     ASSERT_TRUE(Page().SelectKeyCode(kKeyA));
     ASSERT_TRUE(Page().AssignPickerItem(kKeyB, 0, 0, L"B"));
     KeyMacroInfo row;
-    ASSERT_TRUE(KeyboardDB::Instance().GetKeyAssignment(dlg->GetState().keyProfile, 0, kKeyA, row));
+    ASSERT_TRUE(KeyboardDB::Instance().GetKeyAssignment(session->GetKeyProfile(), 0, kKeyA, row));
     EXPECT_EQ(row.macro_type, 2);
     EXPECT_EQ(row.macro_value, kKeyB);
 
@@ -210,7 +209,7 @@ TEST_F(KeyPageTest, AMacroKeyPlaysItsStepsThroughTheTaskRunner) {
         record.value = 'Z'; // virtual-key code
         ASSERT_GT(db.AddMacroRecord(record), 0);
     }
-    ASSERT_EQ(AssignKey(db, dlg->GetState().keyProfile, 0, kKeyA, MacroAssignment(macro, L"zz")),
+    ASSERT_EQ(AssignKey(db, session->GetKeyProfile(), 0, kKeyA, MacroAssignment(macro, L"zz")),
               AssignOutcome::Stored);
     ASSERT_TRUE(Page().SelectProfile(0)); // re-arms the filter
     const int z = EvdevFromUsage(29);     // usage of Z
@@ -220,7 +219,7 @@ TEST_F(KeyPageTest, AMacroKeyPlaysItsStepsThroughTheTaskRunner) {
 TEST_F(KeyPageTest, EveryKindTheFilterCarriesOutComesOutAndTheOthersAreWithheld) {
     KeyboardDB& db = KeyboardDB::Instance();
     ASSERT_TRUE(Page().SelectProfile(0));
-    const int profile = dlg->GetState().keyProfile;
+    const int profile = session->GetKeyProfile();
     // Kinds 8 to 11 keep their texts in rows of their own.
     KeyMacroInfo program;
     KeyMacroInfo website;
@@ -355,7 +354,7 @@ protected:
     }
     KeyboardDB& Db() { return KeyboardDB::Instance(); }
     KeyPage& Page() { return dlg->GetState().pages.Get<KeyPage>(); }
-    int Profile() { return dlg->GetState().keyProfile; }
+    int Profile() { return session->GetKeyProfile(); }
     std::optional<KeyMacroInfo> Row(int profile, int key) {
         KeyMacroInfo row;
         if (!Db().GetKeyAssignment(profile, 0, key, row)) {

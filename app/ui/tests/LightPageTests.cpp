@@ -2,10 +2,10 @@
 // moving the brightness slider and typing a colour each end as the light
 // report the keyboard receives. The simulator's log is the oracle.
 #include "app/base/AppPaths.h"
+#include "app/session/SessionLight.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainRoutes.h"
-#include "app/ui/MainWorkers.h"
 #include "app/ui/tests/MainWindowRig.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MEdit.h"
@@ -58,20 +58,9 @@ protected:
         ASSERT_TRUE(EnsureDirectory(GetDataFolder()));
         ASSERT_TRUE(EnsureDirectory(GetDatabaseFolder()));
         StartWindow("wired");
-        ASSERT_TRUE(WaitFor([&] { return TitleOf(Control(55)) == LoadUIText(kConnectedText); }));
+        ASSERT_TRUE(PumpUntil([&] { return TitleOf(Control(55)) == LoadUIText(kConnectedText); }));
         // The pages reload after the connection: the effect list fills.
-        ASSERT_TRUE(WaitFor([&] { return List().GetItemCount() > 0; }));
-    }
-    template <typename Done> bool WaitFor(Done done, std::chrono::milliseconds patience = 10s) {
-        const auto end = std::chrono::steady_clock::now() + patience;
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+        ASSERT_TRUE(PumpUntil([&] { return List().GetItemCount() > 0; }));
     }
     std::string Log() const {
         std::ifstream in(log);
@@ -87,7 +76,7 @@ protected:
         return at == std::string::npos ? std::string{} : all.substr(at, all.find('\n', at) - at);
     }
     bool EndsWithReport(const std::string& report) {
-        return WaitFor([&] { return LastLightReport() == report; });
+        return PumpUntil([&] { return LastLightReport() == report; });
     }
     VellumUI::DListBox& List() { return *dynamic_cast<VellumUI::DListBox*>(Control(kModeList)); }
     // As the list reports a new selection of `mode`.
@@ -101,7 +90,7 @@ protected:
     VellumUI::KeyboardCtrl& View() {
         return *dynamic_cast<VellumUI::KeyboardCtrl*>(Control(kLightView));
     }
-    LightWorkers& Light() { return *dlg->GetState().workers->light; }
+    SessionLight& Light() { return session->GetLight(); }
     // A click as the main controller passes it on.
     void Click(unsigned id) { EXPECT_EQ(dlg->OnMessage(id, kClick, 0, 0), 1); }
     // An effect the Q400's layout does not have, added to the database as
@@ -122,7 +111,7 @@ protected:
     }
     // Lines the keyboard has received so far; settles the window first.
     std::size_t Transfers() {
-        WaitFor([] { return false; }, 300ms);
+        PumpUntil([] { return false; }, 300ms);
         const std::string all = Log();
         return static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n'));
     }
@@ -138,7 +127,7 @@ TEST_F(LightPageTest, MusicOnlyEffectIsListedOnlyOnCable) {
     EXPECT_GE(List().FindItemData(kMusicLevel), 0);
     StopWindow();
     StartWindow("wireless");
-    ASSERT_TRUE(WaitFor([&] { return List().GetItemCount() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return List().GetItemCount() > 0; }));
     EXPECT_LT(List().FindItemData(kMusicLevel), 0);
     EXPECT_GE(List().FindItemData(kBreathing), 0);
 }
@@ -269,7 +258,7 @@ TEST_F(LightPageTest, PaintedKeysAreStoredAndWrittenAndColourSetsSendNothing) {
     EXPECT_TRUE(Control(111)->IsVisible()) << "apply button";
     View().SetKeyColor(kEsc, kPainted);
     Click(kLightView);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         return Log().find("write main 00 8b 3c 00 00 40 80 ff ff") != std::string::npos;
     })) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
 
@@ -302,7 +291,7 @@ TEST_F(LightPageTest, MusicLevelReportsFlowOnlyWhileTheMusicEffectIsShown) {
     EXPECT_TRUE(Control(143)->IsVisible());
     EXPECT_FALSE(Light().visualizer.IsDisplayOn()) << "the Q400 animates the level itself";
     Light().OnMusicLevelBlock(block);
-    EXPECT_TRUE(WaitFor([&] { return reports() == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return reports() == 1; }));
     EXPECT_EQ(View().GetKeyColor(0x29), 0xFFFF00u);
     std::size_t sent = 1;
 
@@ -312,7 +301,7 @@ TEST_F(LightPageTest, MusicLevelReportsFlowOnlyWhileTheMusicEffectIsShown) {
     dlg->GetState().pages.Get<CaptionBar>().SwitchTab(kLightTab);
     Light().OnMusicLevelBlock(block);
     ++sent;
-    EXPECT_TRUE(WaitFor([&] { return reports() == sent; }));
+    EXPECT_TRUE(PumpUntil([&] { return reports() == sent; }));
     Transfers();
     EXPECT_EQ(reports(), sent);
 
@@ -334,7 +323,7 @@ TEST_F(LightPageTest, ScreenEffectSamplesOnlyWhileShownAndWritesNothing) {
     ChooseEffect(kScreenEffect);
     EXPECT_TRUE(Light().screen.IsSampling());
     EXPECT_EQ(Transfers(), before);
-    EXPECT_EQ(dlg->GetState().lightModeFlags, 0x400u);
+    EXPECT_EQ(session->GetLiveColourState().mode_flags, 0x400u);
     ChooseEffect(kSingleColour);
     EXPECT_FALSE(Light().screen.IsSampling());
     EXPECT_TRUE(EndsWithReport("set_feature main 07 f7 03 00 ff 00 03 00")) << LastLightReport();

@@ -519,20 +519,8 @@ protected:
         pipe = scratch.Path() / "control";
         env.Set("QUILLON_SIM_CONTROL", pipe.string());
         StartWindow("wired");
-        ASSERT_TRUE(WaitFor([&] { return TitleOf(Control(55)) == LoadUIText(kTextConnected); }));
+        ASSERT_TRUE(PumpUntil([&] { return TitleOf(Control(55)) == LoadUIText(kTextConnected); }));
         dlg->OnMessage(49, kNotifyTabSelect, 2, 0);
-    }
-    template <typename Done> bool WaitFor(Done done) {
-        using namespace std::chrono_literals;
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
     }
     void Send(const std::string& lines) {
         const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
@@ -557,7 +545,7 @@ TEST_F(MacroFilterTest, KeyboardKeysAreRecordedThroughTheKeyFilter) {
     Send("key 225 down\nkey 4 down\nkey 4 up\nkey 225 up\n");
     const std::vector<Step> expected{
         {L"Shift", 2, 160, 0}, {L"A", 2, 'A', 0}, {L"A", 3, 'A', 0}, {L"Shift", 3, 160, 0}};
-    EXPECT_TRUE(WaitFor([&] { return ShownSteps().size() >= expected.size(); }));
+    EXPECT_TRUE(PumpUntil([&] { return ShownSteps().size() >= expected.size(); }));
     Click(231);
     EXPECT_EQ(StoredSteps(id), expected);
 }

@@ -35,20 +35,8 @@ protected:
         env.Set("QUILLON_SIM_CONTROL", pipe.string());
         StartWindow(mode);
     }
-    // Pumps the window until `done` holds; false after a few seconds.
-    template <typename Done> bool WaitFor(Done done) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
     bool Heading(int text) {
-        return WaitFor([&] { return TitleOf(Control(55)) == LoadUIText(text); });
+        return PumpUntil([&] { return TitleOf(Control(55)) == LoadUIText(text); });
     }
     void Send(const std::string& command) {
         const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
@@ -81,10 +69,10 @@ protected:
 TEST_F(ConnectedWindowTest, ShowsTheKeyboardAndFollowsUnplugAndReplug) {
     Start("wired");
     ASSERT_TRUE(Heading(kConnectedText));
-    EXPECT_TRUE(WaitFor([&] { return Q400().state == VellumUI::CDeviceCtrl::kConnected; }));
+    EXPECT_TRUE(PumpUntil([&] { return Q400().state == VellumUI::CDeviceCtrl::kConnected; }));
     EXPECT_EQ(Q400().mode, 0);
     // A cable connection opens the key page with the tab bar.
-    EXPECT_TRUE(WaitFor([&] { return Control(kKeyPage)->IsVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Control(kKeyPage)->IsVisible(); }));
     EXPECT_TRUE(Control(49)->IsVisible());
 
     Send("detach");
@@ -95,7 +83,7 @@ TEST_F(ConnectedWindowTest, ShowsTheKeyboardAndFollowsUnplugAndReplug) {
 
     Send("attach wireless");
     ASSERT_TRUE(Heading(kConnectedText));
-    EXPECT_TRUE(WaitFor([&] { return Q400().mode == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return Q400().mode == 1; }));
 }
 
 // Confirming the question sends the reset of the connection mode; the busy

@@ -6,7 +6,6 @@
 #include "app/device/HidDeviceManager.h"
 #include "app/device/KeyboardDef.h"
 #include "app/storage/KeyboardDB.h"
-#include "app/ui/MainWorkers.h"
 #include "app/ui/tests/MainWindowRig.h"
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/core/Manager.h"
@@ -57,7 +56,7 @@ TEST_F(MainWindowTest, StartUpShowsTheLoadedDefinition) {
         ASSERT_NE(view, nullptr) << id;
         EXPECT_EQ(view->GetKeyItems().size(), layout.keys.size()) << id;
     }
-    EXPECT_EQ(dlg->GetState().keyboardName, layout.keyboard_name);
+    EXPECT_EQ(session->GetKeyboardName(), layout.keyboard_name);
 }
 
 class PageReloadTest : public MainWindowTest {
@@ -77,14 +76,14 @@ TEST_F(PageReloadTest, OnlyThePagesTheFlagsNameAreReloaded) {
     // A macro the database gained behind the window's back shows once the
     // macro page is reloaded, and only then.
     KeyboardDB::Instance().AddMacro(L"behind");
-    MainHosts& hosts = dlg->GetState().workers->hosts;
-    hosts.RefreshPages(KeyboardDef::kPageKeys | KeyboardDef::kPageLight);
+    // Task 5's reloads, as the session tells them from the task runner.
+    session->RefreshPages(KeyboardDef::kPageKeys | KeyboardDef::kPageLight);
     // Posts run in order: once this one ran, the reload has.
     bool reloaded = false;
     dlg->PostToUi([&] { reloaded = true; });
     ASSERT_TRUE(PumpUntil([&] { return reloaded; }));
     EXPECT_EQ(ShownMacros(), 0);
-    hosts.RefreshPages(KeyboardDef::kPageMacro);
+    session->RefreshPages(KeyboardDef::kPageMacro);
     EXPECT_TRUE(PumpUntil([&] { return ShownMacros() == 1; }));
 }
 

@@ -4,18 +4,22 @@
 // of the layout makes a control.
 #pragma once
 
+#include "app/base/AppPaths.h"
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
+#include "app/services/Services.h"
+#include "app/session/KeyboardSession.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainLayout.h"
+#include "app/ui/MainSessionView.h"
 #include "app/ui/MainWindowState.h"
-#include "app/ui/MainWorkers.h"
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/core/MPanel.h"
 #include "toolkit/device/DeviceControls.h"
 #include "toolkit/platform/Messages.h"
+#include "toolkit/platform/Utf.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "tools/testing/TestEnvironment.h"
 
@@ -73,7 +77,11 @@ protected:
     virtual bool StartsUnplugged() const { return true; }
     void OpenWindow(const std::string& simulate) {
         env.Set("QUILLON_SIMULATE", simulate);
-        dlg = std::make_unique<KeyboardDlg>();
+        session = std::make_unique<KeyboardSession>(
+            CreateSessionServices(std::filesystem::path(VellumUI::WideToUtf8(GetProgramFolder())),
+                                  std::filesystem::path(VellumUI::WideToUtf8(GetDataFolder()))),
+            WindowSystemPoster());
+        dlg = std::make_unique<KeyboardDlg>(*session);
         ASSERT_TRUE(dlg->CreateMainWindow());
         dlg->ShowWindow(VellumUI::SW_SHOW);
     }
@@ -87,9 +95,8 @@ protected:
     // choosing the page: on a loaded machine it can end well after the
     // window is up, in the middle of a test. Let it end first.
     void SettleFirstConnection() {
-        ASSERT_TRUE(dlg->GetState().workers);
-        ASSERT_TRUE(
-            PumpUntil([&] { return dlg->GetState().workers->runner.GetPendingTasks().empty(); }));
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(PumpUntil([&] { return session->IsIdle(); }));
         Pump(); // what the last task handed to the window
     }
     void StopWindow() {
@@ -97,14 +104,17 @@ protected:
             dlg->DestroyWindow();
         }
         dlg.reset();
+        session.reset();
     }
     void Pump() {
         headless->Pump([this](const VellumUI::Msg& m) { return dlg->PreTranslateMessage(m); });
     }
     VellumUI::MControl* Control(unsigned id) const { return dlg->GetControl(id); }
-    // Pumps the window until `done` holds; false after ten seconds.
-    template <typename Done> bool PumpUntil(Done done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Pumps the window until `done` holds (the device threads run in real
+    // time meanwhile); false once `patience` ran out.
+    template <typename Done>
+    bool PumpUntil(Done done, std::chrono::milliseconds patience = std::chrono::seconds(15)) {
+        const auto end = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < end) {
             Pump();
             if (done()) {
@@ -118,6 +128,8 @@ protected:
     QuillonTesting::TempHome home;
     QuillonTesting::ScopedEnv env;
     VellumUI::HeadlessPlatform* headless = nullptr;
+    // The session outlives the window over it.
+    std::unique_ptr<KeyboardSession> session;
     std::unique_ptr<KeyboardDlg> dlg;
 };
 

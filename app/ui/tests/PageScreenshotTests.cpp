@@ -1,33 +1,81 @@
-// Review pictures: every page of the main window in each shipped language,
-// written as PNG files to "screenshots/" in the build's runtime folder.
+// Every page of the main window in each shipped language, compared with the
+// reviewed golden pictures in app/ui/tests/golden/ (the
+// `quillon_golden_pictures` target draws them anew), and written as PNG
+// files to "screenshots/" in the build's runtime folder for translators.
 #include "app/ui/MainRoutes.h"
 #include "app/ui/tests/MainWindowRig.h"
+#include "tools/testing/GoldenPicture.h"
 
 #include <filesystem>
+#include <string>
 
 namespace Quillon::Testing {
 namespace {
 
-TEST_F(MainWindowTest, WritesEveryPageInEveryLanguage) {
-    const std::filesystem::path folder = QuillonTesting::RuntimeDir() / "screenshots";
-    std::filesystem::create_directories(folder);
-    const char* pages[] = {"home", "keys", "macros", "light", "configuration"};
-    for (int language : {kLanguageEnglish, kLanguageChinese, kLanguagePortugueseBrazil}) {
+constexpr const char* kPages[] = {"home", "keys", "macros", "light", "configuration"};
+constexpr unsigned kDeviceList = 56;
+constexpr unsigned kTabBar = 49;
+// Virtual time for a page switch to be painted.
+constexpr int kSettleMs = 20;
+
+class PagePictureTest : public MainWindowTest {
+protected:
+    // The home tab hides the tab bar; choosing the keyboard shows it.
+    void ShowPage(int language, int index) {
         SetCurrentLanguage(language);
         dlg->RefreshUIText();
-        // The home tab hides the tab bar; choosing the keyboard shows it.
-        dlg->OnMessage(56, kNotifyDeviceSelect, 0, 0);
+        dlg->OnMessage(kDeviceList, kNotifyDeviceSelect, 0, 0);
+        dlg->OnMessage(kTabBar, kNotifyTabSelect, index, 0);
+        Settle();
+    }
+    void Settle() {
+        headless->RunFor(kSettleMs,
+                         [this](const VellumUI::Msg& m) { return dlg->PreTranslateMessage(m); });
+    }
+    static std::string Name(int language, int index) {
+        return std::to_string(language) + "_" + kPages[index];
+    }
+    static std::filesystem::path Golden(int language, int index) {
+        return std::filesystem::path("app/ui/tests/golden") / (Name(language, index) + ".png");
+    }
+};
+
+TEST_F(PagePictureTest, EveryPageInEveryLanguageLooksAsReviewed) {
+    const std::filesystem::path folder = QuillonTesting::RuntimeDir() / "screenshots";
+    std::filesystem::create_directories(folder);
+    for (int language : {kLanguageEnglish, kLanguageChinese, kLanguagePortugueseBrazil}) {
         for (int index = 4; index >= 0; --index) {
-            dlg->OnMessage(49, kNotifyTabSelect, index, 0);
-            headless->RunFor(
-                20, [this](const VellumUI::Msg& m) { return dlg->PreTranslateMessage(m); });
-            const auto file = folder / (std::to_string(language) + "_" + pages[index] + ".png");
+            ShowPage(language, index);
+            const auto file = folder / (Name(language, index) + ".png");
             ASSERT_TRUE(headless->SavePng(dlg->GetSafeHwnd(), file.string())) << file;
-            EXPECT_GT(std::filesystem::file_size(file), 0u) << file;
-            // The caption bar is painted.
-            EXPECT_NE(headless->PixelAt(dlg->GetSafeHwnd(), 640, 25), 0u) << file;
+            EXPECT_EQ(QuillonTesting::CompareWithGolden(headless->GetPicture(dlg->GetSafeHwnd()),
+                                                        Golden(language, index)),
+                      "");
         }
     }
+}
+
+// The comparison sees a control that moved by a few pixels.
+TEST_F(PagePictureTest, AControlMovedByThreePixelsIsADifference) {
+    constexpr int kKeysPage = 1;
+    constexpr unsigned kAddProfileButton = 60;
+    if (QuillonTesting::IsUpdatingGoldens()) {
+        GTEST_SKIP() << "the golden pictures are being drawn anew";
+    }
+    ShowPage(kLanguageEnglish, kKeysPage);
+    ASSERT_EQ(QuillonTesting::CompareWithGolden(headless->GetPicture(dlg->GetSafeHwnd()),
+                                                Golden(kLanguageEnglish, kKeysPage)),
+              "");
+    VellumUI::MControl* button = Control(kAddProfileButton);
+    ASSERT_NE(button, nullptr);
+    VellumUI::Rect moved = button->GetRect();
+    moved.left += 3;
+    moved.right += 3;
+    button->SetRect(moved);
+    Settle();
+    EXPECT_NE(QuillonTesting::CompareWithGolden(headless->GetPicture(dlg->GetSafeHwnd()),
+                                                Golden(kLanguageEnglish, kKeysPage)),
+              "");
 }
 
 } // namespace

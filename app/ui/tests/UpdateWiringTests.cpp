@@ -10,7 +10,6 @@
 #include "app/device/HidDeviceManager.h"
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/MainRoutes.h"
-#include "app/ui/MainWorkers.h"
 #include "app/ui/tests/MainWindowRig.h"
 #include "app/update/CurlHttpClient.h"
 #include "app/update/tests/UpdateRig.h"
@@ -89,23 +88,11 @@ protected:
         StartWindow("wired");
     }
 
-    // Pumps the window until `done` holds; false after a few seconds.
-    template <typename Done> bool WaitFor(Done done) {
-        const auto end = std::chrono::steady_clock::now() + 15s;
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
     // Waits for the keyboard to be connected and every queued task (the
     // checks and what they queue) to be done, then runs what they posted.
     void Settle() {
-        ASSERT_TRUE(WaitFor([&] {
-            return TitleOf(Control(kHeading)) == LoadUIText(kConnectedText) &&
-                   dlg->GetState().workers->runner.GetPendingTasks().empty();
+        ASSERT_TRUE(PumpUntil([&] {
+            return TitleOf(Control(kHeading)) == LoadUIText(kConnectedText) && session->IsIdle();
         }));
         Pump();
     }
@@ -185,10 +172,10 @@ TEST_F(UpdateWiringTest, UpdateButtonsQueueTheDownloads) {
     ASSERT_FALSE(fs::exists(Downloads() / "firmware-notes.txt"));
 
     EXPECT_EQ(dlg->OnMessage(kSoftwareButton, kClick, 0, 0), 1);
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(Downloads() / "software-notes.txt"); }));
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(Downloads() / "software-notes.txt"); }));
     // The firmware is current; the user asks for it again.
     ConfirmFirmwareUpdate();
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(Downloads() / "firmware-notes.txt"); }));
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(Downloads() / "firmware-notes.txt"); }));
 }
 
 // Without an answer from the server the buttons do not say the software or
@@ -232,8 +219,8 @@ TEST_F(UpdateWiringTest, FirmwareButtonStartsTheShippedToolWhenTheServerGaveNoVe
     HidDeviceManager& devices = HidDeviceManager::Instance();
     ASSERT_TRUE(devices.IsOpen());
     ConfirmFirmwareUpdate();
-    EXPECT_TRUE(WaitFor([&] { return !devices.IsOpen(); }));
-    EXPECT_TRUE(WaitFor([&] { return devices.IsOpen(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !devices.IsOpen(); }));
+    EXPECT_TRUE(PumpUntil([&] { return devices.IsOpen(); }));
 }
 
 } // namespace

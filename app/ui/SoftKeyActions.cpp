@@ -1,22 +1,21 @@
-#include "app/ui/KeyWorkers.h"
+#include "app/ui/SoftKeyActions.h"
 
+#include "app/device/Clock.h"
 #include "app/keys/MacroPlayback.h"
 #include "app/keys/SoftwareActions.h"
-#include "app/softkeys/SoftKeyServices.h"
-#include "app/softkeys/SoftKeys.h"
+#include "app/session/KeyboardSession.h"
 #include "app/softkeys/VHidev.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/KeyboardDlg.h"
 #include "app/ui/MainPages.h"
 #include "app/ui/MainWindowState.h"
-#include "app/ui/MainWorkers.h"
 #include "toolkit/platform/Platform.h"
 
 namespace Quillon {
 
 namespace {
 
-// Macro playback and typed texts through the process's virtual device.
+// Typed texts through the process's virtual device.
 class VirtualKeyOutput final : public MacroOutput {
 public:
     void SendKey(int usage, bool pressed) override {
@@ -55,50 +54,6 @@ private:
 };
 
 } // namespace
-
-bool StartSoftKeys(MainWorkers& workers, std::string& message) {
-    if (!workers.softKeyServices) {
-        message = "no software key back end";
-        return false;
-    }
-    SoftKeyServices& services = *workers.softKeyServices;
-    if (!services.driver || !services.filter || !workers.softKeys) {
-        message = "no software key back end";
-        return false;
-    }
-    if (!InstallDriver(*services.driver, message)) {
-        return false;
-    }
-    // The virtual device is there; a filter that cannot open leaves every
-    // key to the system but the program keeps running.
-    workers.softKeysStarted = workers.softKeys->Start();
-    return true;
-}
-
-void ReloadKeyFilter(MainWorkers& workers, int profile, int layer) {
-    if (workers.softKeys && workers.softKeysStarted) {
-        workers.softKeys->ReloadKeyFilter(KeyboardDB::Instance(), profile, layer);
-    }
-}
-
-void ReleaseVirtualKeys(MainWorkers&) {
-    VHidev::Instance().ReleaseAll();
-}
-
-void StopSoftKeys(MainWorkers& workers) {
-    if (workers.softKeys && workers.softKeysStarted) {
-        workers.softKeys->Stop();
-        workers.softKeysStarted = false;
-    }
-}
-
-void PlayMacroOnVirtualDevice(int macro_id) {
-    if (!VHidev::Instance().LocateVirtualDevice()) {
-        return;
-    }
-    VirtualKeyOutput output;
-    PlayMacro(KeyboardDB::Instance(), macro_id, output);
-}
 
 void RunSoftKeyAction(KeyboardDlg& dlg, int other_id) {
     WindowActionHost host(dlg);
