@@ -4,6 +4,7 @@
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/MainLayout.h"
 #include "app/ui/MainRoutes.h"
+#include "app/ui/MainSessionView.h"
 #include "app/ui/MainWindowState.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
