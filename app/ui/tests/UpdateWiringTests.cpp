@@ -12,7 +12,7 @@
 #include "app/ui/MainRoutes.h"
 #include "app/ui/tests/MainWindowRig.h"
 #include "app/update/CurlHttpClient.h"
-#include "app/update/tests/UpdateRig.h"
+#include "app/update/testing/UpdateRig.h"
 #include "toolkit/core/MDialog.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/UpgradeButton.h"
