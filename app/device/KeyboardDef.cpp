@@ -12,7 +12,7 @@
 
 #include "app/device/KeyboardDefText.h"
 #include "app/xml/XmlDocument.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -166,7 +166,7 @@ KeyboardLayout KeyboardDef::LoadKeyboardLayout(const std::filesystem::path& prog
     // string throws on any character outside ASCII.
     XmlDocument doc;
     if (!IsPlainFileName(layoutName) ||
-        !doc.Load(program_folder / kLayoutFolder / VellumUI::WideToUtf8(layoutName + L".xml")) ||
+        !doc.Load(program_folder / kLayoutFolder / Common::WideToUtf8(layoutName + L".xml")) ||
         !doc.FindElement(L"device.info") || !doc.EnterElement())
         return layout;
 

@@ -9,7 +9,7 @@
 
 #include "app/platform/Launch.h"
 #include "app/update/FileHandle.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -90,7 +90,7 @@ FileHandle OpenFolders(const Base& base, const std::vector<std::wstring>& compon
                        std::size_t count, std::vector<ExtractedFile>& made) {
     FileHandle current(::fcntl(base.fd, F_DUPFD_CLOEXEC, 0));
     for (std::size_t i = 0; i < count && current.IsOpen(); ++i) {
-        const std::string name = VellumUI::WideToUtf8(components[i]);
+        const std::string name = Common::WideToUtf8(components[i]);
         const bool created = ::mkdirat(current.Get(), name.c_str(), kFolderMode) == 0;
         current = FileHandle(
             ::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -146,7 +146,7 @@ ItemOutcome ExtractFile(unzFile zip, const Base& base, const Item& item, Extract
     FileHandle folder = OpenFolders(base, item.components, item.components.size() - 1, made);
     if (!folder.IsOpen())
         return ItemOutcome::Bad;
-    const std::string name = VellumUI::WideToUtf8(item.components.back());
+    const std::string name = Common::WideToUtf8(item.components.back());
     // A file of an earlier run (or an earlier item) is replaced, not written
     // through: the new file is always one this extraction made.
     ::unlinkat(folder.Get(), name.c_str(), 0);
@@ -175,7 +175,7 @@ ItemOutcome ExtractFile(unzFile zip, const Base& base, const Item& item, Extract
 // closed handle when it is gone or another file.
 FileHandle OpenSame(const ExtractedFile& written) {
     FileHandle file(
-        ::open(VellumUI::WideToUtf8(written.path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        ::open(Common::WideToUtf8(written.path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_dev != written.device || status.st_ino != written.inode)
@@ -190,7 +190,7 @@ bool ReadItem(unzFile zip, Item& item) {
                                 0, nullptr, 0) != UNZ_OK)
         return false;
     const std::size_t length = std::min<std::size_t>(info.size_filename, kMaxStoredName);
-    item.stored = VellumUI::Utf8ToWide(std::string_view(name.data(), length));
+    item.stored = Common::Utf8ToWide(std::string_view(name.data(), length));
     item.components = SafeItemComponents(CleanItemName(item.stored));
     item.kind = KindOf(info, item.stored, item.executable);
     item.size = info.uncompressed_size;
@@ -249,14 +249,14 @@ bool IsStillThere(const std::string& path, const ExtractedFile& made) {
 void DiscardWritten(ExtractResult& result) {
     result.program_file = FileHandle();
     for (const ExtractedFile& file : result.files) {
-        const std::string path = VellumUI::WideToUtf8(file.path);
+        const std::string path = Common::WideToUtf8(file.path);
         if (IsStillThere(path, file))
             ::unlink(path.c_str());
     }
     result.files.clear();
     for (auto folder = result.folders_made.rbegin(); folder != result.folders_made.rend();
          ++folder) {
-        const std::string path = VellumUI::WideToUtf8(folder->path);
+        const std::string path = Common::WideToUtf8(folder->path);
         if (IsStillThere(path, *folder))
             ::rmdir(path.c_str()); // refused unless empty
     }
@@ -315,7 +315,7 @@ ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstrin
                                   const std::wstring& program, const ExtractLimits& limits) {
     ExtractResult result;
     result.program = program;
-    ZipHandle zip(unzOpen64(VellumUI::WideToUtf8(archive).c_str()));
+    ZipHandle zip(unzOpen64(Common::WideToUtf8(archive).c_str()));
     if (!zip)
         return result;
     result.opened = true;
@@ -328,7 +328,7 @@ ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstrin
     }
     const std::wstring base_path = WithSeparator(folder);
     FileHandle base(
-        ::open(VellumUI::WideToUtf8(base_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::open(Common::WideToUtf8(base_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::size_t count = 0;
     std::uint64_t total = 0; // bytes written, of removed files too
     for (int step = unzGoToFirstFile(zip.get()); step == UNZ_OK;

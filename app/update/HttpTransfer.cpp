@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "app/update/FileHandle.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -94,7 +94,7 @@ int HttpTransfer::FetchText(const std::wstring& url, std::wstring& text) {
     Running running(*this);
     if (!running.OpenSession())
         return kTransferNoSession;
-    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(VellumUI::WideToUtf8(url));
+    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(Common::WideToUtf8(url));
     if (!stream)
         return running.Failure();
     std::string body;
@@ -104,7 +104,7 @@ int HttpTransfer::FetchText(const std::wstring& url, std::wstring& text) {
     });
     if (result != kTransferComplete)
         return result;
-    text = VellumUI::Utf8ToWide(body);
+    text = Common::Utf8ToWide(body);
     return kTransferComplete;
 }
 
@@ -122,12 +122,12 @@ int HttpTransfer::DownloadFile(const std::wstring& url, const std::wstring& targ
     if (!running.OpenSession())
         return kTransferNoSession;
     Post(progress, kProgressSession);
-    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(VellumUI::WideToUtf8(url));
+    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(Common::WideToUtf8(url));
     if (!stream)
         return running.Failure();
     Post(progress, kProgressOpened);
 
-    const std::string final_path = VellumUI::WideToUtf8(target);
+    const std::string final_path = Common::WideToUtf8(target);
     const std::string partial_path = final_path + kPartialSuffix;
     ::unlink(final_path.c_str());
     ::unlink(partial_path.c_str());

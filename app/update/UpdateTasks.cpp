@@ -10,7 +10,7 @@
 #include "app/platform/Launch.h"
 #include "app/update/Archive.h"
 #include "app/update/Versions.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -40,7 +40,7 @@ bool IsPlainFileName(const std::wstring& name) {
 
 bool IsRegularFile(const std::wstring& path) {
     struct stat status {};
-    return ::stat(VellumUI::WideToUtf8(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(Common::WideToUtf8(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 } // namespace
@@ -164,7 +164,7 @@ bool UpdateTasks::DownloadAndStart(const UpdateSources& sources, const std::wstr
         return false;
     const std::wstring folder = sources.download_folder;
     const std::wstring archive_path = folder + archive;
-    ::unlink(VellumUI::WideToUtf8(archive_path).c_str());
+    ::unlink(Common::WideToUtf8(archive_path).c_str());
     const int status = m_transfer.DownloadFile(
         url, archive_path, [this](int value) { m_host.PostDownloadProgress(value); });
     // Only a whole download is kept under the archive's name; a failed,
@@ -174,7 +174,7 @@ bool UpdateTasks::DownloadAndStart(const UpdateSources& sources, const std::wstr
     const std::wstring program_path = folder + program;
     const ExtractResult extracted = ExtractArchiveItems(archive_path, folder, program_path);
     if (extracted.opened)
-        ::unlink(VellumUI::WideToUtf8(archive_path).c_str());
+        ::unlink(Common::WideToUtf8(archive_path).c_str());
     if (!StartExtractedProgram(extracted, program_path))
         return false;
     m_host.EndProgram();

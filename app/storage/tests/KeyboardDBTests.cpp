@@ -8,7 +8,7 @@
 #include <iterator>
 #include <thread>
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -101,7 +101,7 @@ TEST_F(KeyboardDBTest, WideDataFolderWithCharactersOutsideAscii) {
     m_db.Close();
     const fs::path folder = m_home.DataHome() / "Córvane 键盘 Files";
     fs::create_directories(folder / "db");
-    const std::wstring wide = VellumUI::Utf8ToWide(folder.string());
+    const std::wstring wide = Common::Utf8ToWide(folder.string());
     ASSERT_TRUE(m_db.OpenForKeyboard(wide, L"Q400"));
     EXPECT_TRUE(fs::exists(folder / "db" / "Q400_data_v2.db"));
     m_db.Close();
