@@ -7,7 +7,7 @@
 #include <cwctype>
 
 #include "app/keys/ProgramLauncher.h"
-#include "app/platform/Launch.h"
+#include "app/base/Launch.h"
 #include "common/Utf.h"
 
 namespace Quillon {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unzip.h>
 
-#include "app/platform/Launch.h"
+#include "app/base/Launch.h"
 #include "app/update/FileHandle.h"
 #include "common/Utf.h"
 

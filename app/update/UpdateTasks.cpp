@@ -7,7 +7,7 @@
 #include "app/base/AppPaths.h"
 #include "app/device/KeyboardDef.h"
 #include "app/device/TaskPoster.h"
-#include "app/platform/Launch.h"
+#include "app/base/Launch.h"
 #include "app/update/Archive.h"
 #include "app/update/Versions.h"
 #include "common/Utf.h"
