@@ -16,7 +16,7 @@
 #include "app/base/AppPaths.h"
 #include "app/base/Language.h"
 #include "app/platform/SingleInstance.h"
-#include "app/services/Services.h"
+#include "program/services/Services.h"
 #include "app/ui/KeyboardDlg.h"
 
 #include "toolkit/core/Manager.h"

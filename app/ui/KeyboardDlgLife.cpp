@@ -4,7 +4,7 @@
 #include "app/base/UIText.h"
 #include "app/device/HidDeviceManager.h"
 #include "app/lighting/AudioCapture.h"
-#include "app/services/Services.h"
+#include "program/services/Services.h"
 #include "app/softkeys/SoftKeyServices.h"
 #include "app/softkeys/SoftKeys.h"
 #include "app/softkeys/VHidev.h"
