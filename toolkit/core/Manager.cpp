@@ -2,9 +2,9 @@
 
 #include "common/Installation.h"
 #include "toolkit/platform/Messages.h"
-#include "toolkit/platform/headless/HeadlessPlatform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -114,11 +114,16 @@ std::wstring Manager::GetFontPath(const std::wstring& file) {
 }
 
 Platform* Manager::GetPlatform() {
-    if (Platform* current = Platform::Current()) {
-        return current;
+    Platform* current = Platform::Current();
+    if (current == nullptr) {
+        // Every program and test installs its back end before its first
+        // window; going on with some other one would only hide that.
+        std::fputs("vellumui: no platform installed (Platform::Install) before the toolkit "
+                   "was used\n",
+                   stderr);
+        std::abort();
     }
-    Platform::Install(std::make_unique<HeadlessPlatform>());
-    return Platform::Current();
+    return current;
 }
 
 bool Manager::PreTranslateMessage(const Msg&) {

@@ -48,9 +48,9 @@ public:
     // "\" becomes "/" and runs of "/" collapse to one.
     static std::wstring NormalizePath(const std::wstring& path);
 
-    // The platform: the one the program installed (Platform::Install, with
-    // a back end from the platform selector), else a headless one made on
-    // first use.
+    // The platform the program installed (Platform::Install, with a back
+    // end from the platform selector). Using the toolkit before one is
+    // installed is a programming error: it aborts with a message.
     static Platform* GetPlatform();
 
     // Nothing to start on this system; kept for the program's start-up.
