@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unzip.h>
 
 #include "app/base/Launch.h"
 #include "app/update/FileHandle.h"
+#include "common/Log.h"
 #include "common/Utf.h"
 
 namespace Quillon {
@@ -316,19 +320,28 @@ ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstrin
     ExtractResult result;
     result.program = program;
     ZipHandle zip(unzOpen64(Common::WideToUtf8(archive).c_str()));
-    if (!zip)
+    if (!zip) {
+        Common::LogInputFault("update: " + Common::WideToUtf8(archive) +
+                              " is no readable zip archive");
         return result;
+    }
     result.opened = true;
     // Too many items are refused before anything is written; the walk counts
     // them too, as the reader need not stop at the directory's count.
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip.get(), &global) == UNZ_OK && global.number_entry > limits.items) {
+        Common::LogInputFault("update: " + Common::WideToUtf8(archive) + " holds " +
+                              std::to_string(global.number_entry) + " items, more than " +
+                              std::to_string(limits.items) + "; nothing is extracted");
         result.over_limit = true;
         return result;
     }
     const std::wstring base_path = WithSeparator(folder);
     FileHandle base(
         ::open(Common::WideToUtf8(base_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!base.IsOpen())
+        Common::LogDeviceFault("update: cannot open the extraction folder " +
+                               Common::WideToUtf8(base_path) + ": " + std::strerror(errno));
     std::size_t count = 0;
     std::uint64_t total = 0; // bytes written, of removed files too
     for (int step = unzGoToFirstFile(zip.get()); step == UNZ_OK;
@@ -346,15 +359,21 @@ ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstrin
                                                                 item, room, copied, result)
                                                   : ItemOutcome::Bad;
         total += copied;
-        if (outcome != ItemOutcome::Whole)
+        if (outcome != ItemOutcome::Whole) {
+            Common::LogInputFault("update: item \"" + Common::WideToUtf8(item.stored) + "\" of " +
+                                  Common::WideToUtf8(archive) + " not extracted");
             result.skipped.push_back(item.stored);
+        }
         if (outcome == ItemOutcome::OverLimit) {
             result.over_limit = true;
             break;
         }
     }
-    if (result.over_limit)
+    if (result.over_limit) {
+        Common::LogInputFault("update: " + Common::WideToUtf8(archive) +
+                              " is larger than allowed; what was extracted is removed");
         DiscardWritten(result);
+    }
     return result;
 }
 

@@ -1,11 +1,15 @@
 #include "app/update/HttpTransfer.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <unistd.h>
 
 #include "app/update/FileHandle.h"
+#include "common/Log.h"
 #include "common/Utf.h"
 
 namespace Quillon {
@@ -133,13 +137,19 @@ int HttpTransfer::DownloadFile(const std::wstring& url, const std::wstring& targ
     ::unlink(partial_path.c_str());
     FileHandle file(
         ::open(partial_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.Get() < 0)
+    if (file.Get() < 0) {
+        Common::LogDeviceFault("download: cannot create " + partial_path + ": " +
+                               std::strerror(errno));
         return kTransferFailed;
+    }
     Post(progress, kProgressFileReady);
 
     // Progress steps per block; none when the length is unknown or under a block.
     const std::int64_t length = stream->GetContentLength();
     if (length > m_maxDownloadBytes) {
+        Common::LogInputFault("download: " + std::to_string(length) +
+                              " bytes announced, more than " + std::to_string(m_maxDownloadBytes) +
+                              " allowed");
         file.Close();
         ::unlink(partial_path.c_str());
         return kTransferFailed;
