@@ -94,14 +94,14 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--root", required=True, help="the source tree")
     parser.add_argument("--folders", required=True,
-                        help="the layer folders, lowest first, separated by ';'")
+                        help="the layer folders, lowest first, separated by ',' or ';'")
     parser.add_argument("--test-folder", action="append", default=[],
                         help="a folder every test may include (repeatable)")
     parser.add_argument("--allow", action="append", default=[], metavar="FILE=FOLDER",
                         help="one file that may include one higher folder (repeatable)")
     args = parser.parse_args(argv)
 
-    folders = [f.strip("/") for f in args.folders.split(";") if f.strip("/")]
+    folders = [f.strip("/") for f in re.split("[,;]", args.folders) if f.strip("/")]
     if len(set(folders)) != len(folders):
         print("check_layers: a folder is listed twice", file=sys.stderr)
         return 2

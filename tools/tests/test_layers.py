@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_layers.py")
-FOLDERS = "low;low/inner;mid;double;top"
+FOLDERS = "low,low/inner,mid,double,top"
 
 # A tree that keeps the order: each folder includes itself and below; the
 # tests of `low` use the test double, which stands on `mid`.
