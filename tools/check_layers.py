@@ -14,6 +14,11 @@ So a toolkit test may plug in the simulated keyboard and load its layout
 through the device layer, but no test reaches the program's feature layers
 from below.
 
+--reserved FOLDER=USER keeps a folder for tests and named users: outside
+tests, only USER (repeat the option for each) and the folder's own sub-folders
+may include it, however low it lies. The simulated keyboard is such a folder:
+the composition root chooses it, nothing else in the program may.
+
 --allow FILE=FOLDER lets one file include one higher folder: a known step
 that is on its way out, named where the folder list is. An allowance that no
 longer matches any include is reported too, so the list cannot go stale.
@@ -58,8 +63,14 @@ def source_files(root, folders):
                     yield os.path.relpath(os.path.join(directory, name), root).replace(os.sep, "/")
 
 
-def check(root, folders, test_folders, allowances):
-    """Returns (offences, unused allowances)."""
+def within(folder, outer):
+    return folder == outer or folder.startswith(outer + "/")
+
+
+def check(root, folders, test_folders, allowances, reserved=None):
+    """Returns (offences, unused allowances). `reserved` maps a folder to the
+    folders that may use it outside tests."""
+    reserved = reserved or {}
     rank = {folder: i for i, folder in enumerate(folders)}
     test_ceiling = max((rank[t] for t in test_folders), default=-1)
     used = set()
@@ -77,7 +88,14 @@ def check(root, folders, test_folders, allowances):
                 if not os.path.isfile(os.path.join(root, included)):
                     continue  # a system header, or a path relative to the file
                 target = owner(included, folders)
-                if target is None or rank[target] <= rank[source]:
+                if target is None:
+                    continue
+                kept = [r for r in reserved if within(target, r) and not within(source, r)]
+                if kept and not is_test(path) and source not in reserved[kept[0]]:
+                    offences.append(f"{path}:{number}: includes {included}: {kept[0]} is kept "
+                                    f"for tests and {', '.join(sorted(reserved[kept[0]]))}")
+                    continue
+                if rank[target] <= rank[source]:
                     continue
                 if is_test(path) and rank[target] <= test_ceiling:
                     continue
@@ -97,6 +115,8 @@ def main(argv):
                         help="the layer folders, lowest first, separated by ',' or ';'")
     parser.add_argument("--test-folder", action="append", default=[],
                         help="a folder every test may include (repeatable)")
+    parser.add_argument("--reserved", action="append", default=[], metavar="FOLDER=USER",
+                        help="a folder only tests and USER may include (repeatable)")
     parser.add_argument("--allow", action="append", default=[], metavar="FILE=FOLDER",
                         help="one file that may include one higher folder (repeatable)")
     args = parser.parse_args(argv)
@@ -112,11 +132,17 @@ def main(argv):
         if not folder or folder not in folders:
             unknown.append(entry)
         allowances.add((file, folder))
+    reserved = {}
+    for entry in args.reserved:
+        folder, _, user = entry.partition("=")
+        if folder not in folders or user not in folders:
+            unknown.append(entry)
+        reserved.setdefault(folder, set()).add(user)
     if unknown:
         print("check_layers: not in the folder list: " + ", ".join(unknown), file=sys.stderr)
         return 2
 
-    offences, unused = check(args.root, folders, set(args.test_folder), allowances)
+    offences, unused = check(args.root, folders, set(args.test_folder), allowances, reserved)
     for offence in offences:
         print(offence)
     for file, folder in unused:

@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_layers.py")
-FOLDERS = "low,low/inner,mid,double,top"
+FOLDERS = "low,low/inner,mid,double,upper,top"
 
 # A tree that keeps the order: each folder includes itself and below; the
 # tests of `low` use the test double, which stands on `mid`.
@@ -65,6 +65,16 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(line, report)
                 self.assertEqual(len(report.splitlines()), 1, report)
 
+    def test_a_reserved_folder_serves_only_tests_and_its_users(self):
+        uses_double = {**GOOD_TREE, "upper/Feature.cpp": '#include "double/Fake.h"\n'}
+        self.assertEqual(run(uses_double), (0, ""))
+        code, report = run(uses_double, "--reserved", "double=top")
+        self.assertEqual(code, 1)
+        self.assertEqual(report, "upper/Feature.cpp:1: includes double/Fake.h: double is kept "
+                                 "for tests and top\n")
+        # top, the tests of low and double itself still use it
+        self.assertEqual(run(GOOD_TREE, "--reserved", "double=top"), (0, ""))
+
     def test_an_allowance_covers_one_file_and_must_stay_in_use(self):
         broken = {**GOOD_TREE, "mid/Mid.h": '#include "top/Main.cpp"\n'}
         self.assertEqual(run(broken, "--allow", "mid/Mid.h=top"), (0, ""))
@@ -76,6 +86,7 @@ class LayerCheck(unittest.TestCase):
     def test_bad_arguments_are_refused(self):
         self.assertEqual(run(GOOD_TREE, "--allow", "mid/Mid.h=nowhere")[0], 2)
         self.assertEqual(run(GOOD_TREE, "--test-folder", "nowhere")[0], 2)
+        self.assertEqual(run(GOOD_TREE, "--reserved", "double=nowhere")[0], 2)
 
 
 if __name__ == "__main__":
