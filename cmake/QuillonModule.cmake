@@ -97,14 +97,20 @@ endfunction()
 # How test programs are compiled: test sources are many small files that each
 # parse GoogleTest and the same standard headers, so
 #   QUILLON_UNITY_TESTS compiles them in batches (CMake's unity build; a file
-#     whose file-local names clash with another's is marked
-#     SKIP_UNITY_BUILD_INCLUSION, or better, renamed), and
+#     whose file-local names clash with another's is listed below, or better,
+#     the name is given one home), and
 #   QUILLON_PRECOMPILED_HEADERS parses GoogleTest and the standard library
 #     once per test program (a precompiled header).
 # Neither changes what is compiled, only how often headers are parsed.
+# Measured on 2 cores (sanitizer build, no ccache; the core, device and keys
+# test programs, 28 sources): 81.7 s as separate files, 51.0 s in unity
+# batches, 88.5 s with the precompiled header, 61.5 s with both. The
+# sanitizers' code generation, not parsing, dominates, and each program's
+# header must be precompiled before its sources start; so batches are on and
+# the precompiled header is off by default.
 option(QUILLON_UNITY_TESTS "Compile each test program's sources in batches" ON)
 set(QUILLON_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch")
-option(QUILLON_PRECOMPILED_HEADERS "Precompile GoogleTest and standard headers for tests" ON)
+option(QUILLON_PRECOMPILED_HEADERS "Precompile GoogleTest and standard headers for tests" OFF)
 # Test sources kept out of the unity batches, each for a name a neighbour in
 # its batch defines too (better: give the name one home, then drop the entry).
 set(QUILLON_UNITY_SKIP
