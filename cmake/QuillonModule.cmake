@@ -46,6 +46,7 @@ function(quillon_module target)
         add_executable(${target}_tests ${test_sources})
         target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS}
                               GTest::gmock GTest::gtest GTest::gtest_main)
+        quillon_test_build(${target}_tests)
         # Tests find the shipped data files (config.xml, layouts, language,
         # skins) in the runtime folder, as the program does.
         add_dependencies(${target}_tests quillon_data)
@@ -91,4 +92,60 @@ function(quillon_vellumui_part target sources deps private_deps)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE vellumui)
     set_property(GLOBAL APPEND PROPERTY VELLUMUI_PARTS ${target})
+endfunction()
+
+# How test programs are compiled: test sources are many small files that each
+# parse GoogleTest and the same standard headers, so
+#   QUILLON_UNITY_TESTS compiles them in batches (CMake's unity build; a file
+#     whose file-local names clash with another's is listed below, or better,
+#     the name is given one home), and
+#   QUILLON_PRECOMPILED_HEADERS parses GoogleTest and the standard library
+#     once per test program (a precompiled header).
+# Neither changes what is compiled, only how often headers are parsed.
+# Measured on 2 cores (sanitizer build, no ccache; the core, device and keys
+# test programs, 28 sources): 81.7 s as separate files, 51.0 s in unity
+# batches, 88.5 s with the precompiled header, 61.5 s with both. The
+# sanitizers' code generation, not parsing, dominates, and each program's
+# header must be precompiled before its sources start; so batches are on and
+# the precompiled header is off by default.
+option(QUILLON_UNITY_TESTS "Compile each test program's sources in batches" ON)
+set(QUILLON_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch")
+option(QUILLON_PRECOMPILED_HEADERS "Precompile GoogleTest and standard headers for tests" OFF)
+# Test sources kept out of the unity batches, each for a name a neighbour in
+# its batch defines too (better: give the name one home, then drop the entry).
+set(QUILLON_UNITY_SKIP
+    # includes <linux/input-event-codes.h>, whose KEY_INFO macro breaks the
+    # keyboard view's header for the files after it
+    app/ui/tests/KeyPageTests.cpp
+    # kConnectedText, also in LightPageTests.cpp
+    app/ui/tests/MainConnectionTests.cpp
+    # kDialogApply, also in KeyFlowTests.cpp
+    app/tests/MacroFlowTests.cpp
+    # its own kSkipped beside tools/testing/XServer.h's
+    app/tests/RunScriptTests.cpp)
+set(QUILLON_TEST_PCH_HEADERS
+    <gtest/gtest.h> <algorithm> <chrono> <filesystem> <functional> <map> <memory> <mutex>
+    <string> <thread> <vector>)
+
+function(quillon_test_build target)
+    if(QUILLON_UNITY_TESTS)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLON_UNITY_BATCH_SIZE})
+        get_target_property(sources ${target} SOURCES)
+        foreach(source IN LISTS sources)
+            file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+            if(relative IN_LIST QUILLON_UNITY_SKIP)
+                set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endif()
+    if(QUILLON_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${QUILLON_TEST_PCH_HEADERS})
+        # ccache caches compilations that use a precompiled header only when
+        # told to overlook the header's time stamps and defines.
+        if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+            set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+                "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
+        endif()
+    endif()
 endfunction()

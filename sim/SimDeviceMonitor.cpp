@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -29,7 +29,7 @@ bool SimDeviceMonitor::Start(DeviceChangeSink& sink) {
                 std::lock_guard lock(target->lock);
                 if (target->sink != nullptr) {
                     target->sink->PostDeviceChange(arrived ? kDeviceArrival : kDeviceRemoveComplete,
-                                                   VellumUI::Utf8ToWide(path));
+                                                   Common::Utf8ToWide(path));
                 }
             });
     }

@@ -1,8 +1,8 @@
 #include "app/base/AppConfig.h"
 
 #include "app/xml/XmlDocument.h"
-#include "toolkit/core/Manager.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Installation.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -15,12 +15,12 @@ bool LoadDeviceName(const std::filesystem::path& configFile) {
         !document.FindElement(L"software")) {
         return false;
     }
-    VellumUI::Manager::SetDeviceName(document.GetAttribute(L"name"));
+    Common::SetDeviceName(document.GetAttribute(L"name"));
     return true;
 }
 
 bool LoadDeviceName(const std::wstring& configFile) {
-    return LoadDeviceName(std::filesystem::path(VellumUI::WideToUtf8(configFile)));
+    return LoadDeviceName(std::filesystem::path(Common::WideToUtf8(configFile)));
 }
 
 } // namespace Quillon

@@ -10,7 +10,7 @@
 namespace Quillon {
 
 // Reads the device name from `configFile` and hands it to the toolkit
-// (Manager::SetDeviceName), also when it is empty. A missing or malformed
+// (Common::SetDeviceName), also when it is empty. A missing or malformed
 // file, or one without "config" or "software", sets nothing and returns
 // false, leaving the toolkit's default name.
 bool LoadDeviceName(const std::filesystem::path& configFile);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/base/Language.h"
-#include "toolkit/core/Manager.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Installation.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -48,9 +48,9 @@ std::string HomeFolder() {
 std::wstring XdgFolder(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/') {
-        return WithSlash(VellumUI::Utf8ToWide(value));
+        return WithSlash(Common::Utf8ToWide(value));
     }
-    return WithSlash(VellumUI::Utf8ToWide(HomeFolder() + "/" + fallback));
+    return WithSlash(Common::Utf8ToWide(HomeFolder() + "/" + fallback));
 }
 
 } // namespace
@@ -71,7 +71,7 @@ std::wstring PathComponentOf(const std::wstring& name) {
 std::wstring GetProgramFolder() {
     // The toolkit finds its skins and fonts in the same folder; one source
     // keeps the program's data files and the toolkit's pictures together.
-    return WithSlash(VellumUI::Manager::GetProgramFolder());
+    return WithSlash(Common::GetProgramFolder());
 }
 
 std::wstring GetConfigFilePath() {
@@ -87,15 +87,14 @@ std::wstring GetLanguageFilePath(int language) {
 }
 
 std::wstring GetSkinFolder() {
-    return VellumUI::Manager::NormalizePath(GetProgramFolder() + L"skins/" +
-                                            VellumUI::Manager::GetTheme());
+    return Common::NormalizePath(GetProgramFolder() + L"skins/" + Common::GetTheme());
 }
 
 std::wstring GetDataFolder() {
     // The name keeps its own spelling ("<device name> Files"); only a
     // separator in it is neutralised.
     return XdgFolder("XDG_DATA_HOME", ".local/share") +
-           PathComponentOf(VellumUI::Manager::GetDeviceName() + L" Files") + L"/";
+           PathComponentOf(Common::GetDeviceName() + L" Files") + L"/";
 }
 
 std::wstring GetDatabaseFolder() {
@@ -103,7 +102,7 @@ std::wstring GetDatabaseFolder() {
 }
 
 std::wstring GetHomeFolder() {
-    return WithSlash(VellumUI::Utf8ToWide(HomeFolder()));
+    return WithSlash(Common::Utf8ToWide(HomeFolder()));
 }
 
 std::wstring GetDownloadFolder() {
@@ -111,12 +110,12 @@ std::wstring GetDownloadFolder() {
 }
 
 std::wstring GetSettingsFolder() {
-    return XdgFolder("XDG_CONFIG_HOME", ".config") +
-           PathComponentOf(VellumUI::Manager::GetDeviceName()) + L"/";
+    return XdgFolder("XDG_CONFIG_HOME", ".config") + PathComponentOf(Common::GetDeviceName()) +
+           L"/";
 }
 
 bool EnsureDirectory(const std::wstring& path) {
-    const fs::path folder(VellumUI::WideToUtf8(path));
+    const fs::path folder(Common::WideToUtf8(path));
     std::error_code error;
     if (fs::is_directory(folder, error)) {
         return true;

@@ -7,7 +7,7 @@
 #include "app/base/AppPaths.h"
 #include "app/base/IniFile.h"
 #include "app/base/Language.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -68,7 +68,7 @@ void WriteValue(const std::wstring& name, const std::wstring& text) {
 } // namespace
 
 fs::path GetSettingsFilePath() {
-    return fs::path(VellumUI::WideToUtf8(GetSettingsFolder())) / "settings.ini";
+    return fs::path(Common::WideToUtf8(GetSettingsFolder())) / "settings.ini";
 }
 
 int DecimalValue(const std::wstring& text) {

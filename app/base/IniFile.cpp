@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -119,7 +119,7 @@ IniFile::IniFile(std::string_view bytes) {
         if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
             bytes.remove_prefix(kUtf8Bom.size());
         }
-        text = VellumUI::Utf8ToWide(bytes);
+        text = Common::Utf8ToWide(bytes);
     }
     std::size_t start = 0;
     while (start < text.size()) {
@@ -207,7 +207,7 @@ void IniFile::SetValue(std::wstring_view section, std::wstring_view key, std::ws
 std::string IniFile::ToUtf8() const {
     std::string out;
     for (const std::wstring& line : m_lines) {
-        out += VellumUI::WideToUtf8(line);
+        out += Common::WideToUtf8(line);
         out += '\n';
     }
     return out;

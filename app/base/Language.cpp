@@ -8,7 +8,7 @@
 
 #include "app/base/AppPaths.h"
 #include "app/base/AppSettings.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -45,7 +45,7 @@ int Lookup(std::string_view locale) {
 
 bool LanguageFileExists(int language) {
     std::error_code error;
-    return std::filesystem::is_regular_file(VellumUI::WideToUtf8(GetLanguageFilePath(language)),
+    return std::filesystem::is_regular_file(Common::WideToUtf8(GetLanguageFilePath(language)),
                                             error);
 }
 

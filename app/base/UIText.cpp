@@ -8,7 +8,7 @@
 
 #include "app/base/AppPaths.h"
 #include "app/base/IniFile.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -64,7 +64,7 @@ std::shared_ptr<const IniFile> LanguageFile(const std::string& path) {
 } // namespace
 
 std::wstring LoadUIText(std::wstring_view section, int id) {
-    return LoadUITextFrom(VellumUI::WideToUtf8(GetLanguageFilePath()), section, id);
+    return LoadUITextFrom(Common::WideToUtf8(GetLanguageFilePath()), section, id);
 }
 
 std::wstring LoadUITextFrom(const std::filesystem::path& path, std::wstring_view section, int id) {

@@ -1,6 +1,9 @@
 #include "app/device/HidDeviceManager.h"
 
+#include "common/Log.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace Quillon {
 
@@ -17,6 +20,20 @@ constexpr int kBlockBytes = 7;
 constexpr std::uint8_t kFirmwareVersionCommand = 0xFD;
 // A version reply carries the report id and the two version bytes.
 constexpr int kVersionReplyBytes = 3;
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+// What a failed transfer was: its kind, report id and command byte (the
+// keyboard's commands carry no user data worth hiding, but only these two
+// bytes are needed to find the step).
+void LogTransferFault(const char* what, std::span<const std::uint8_t> report) {
+    Common::LogDeviceFault(std::string("HID ") + what + " failed (report " + Hex(report[0], 2) +
+                           ", command " + Hex(report[1], 2) + ")");
+}
 
 } // namespace
 
@@ -104,6 +121,9 @@ void HidDeviceManager::Scan() {
         }
         std::unique_ptr<HidDevice> device = m_backend->Open(info.path);
         if (!device) {
+            Common::LogDeviceFault("cannot open HID interface " + info.path + " (" +
+                                   Hex(info.vid, 4) + ":" + Hex(info.pid, 4) + ", interface " +
+                                   std::to_string(info.interface_number) + ")");
             continue;
         }
         if (info.usage_page != kVendorUsagePage || info.usage != kVendorUsage) {
@@ -241,7 +261,11 @@ bool HidDeviceManager::SendFeatureDelayed(const FeatureReport& report) {
         return false;
     }
     m_clock->SleepMs(kFeatureDelayMs);
-    return m_current->SendFeature(report) > 0;
+    if (m_current->SendFeature(report) <= 0) {
+        LogTransferFault("feature report", report);
+        return false;
+    }
+    return true;
 }
 
 bool HidDeviceManager::SendFeature(const FeatureReport& report) {
@@ -249,7 +273,11 @@ bool HidDeviceManager::SendFeature(const FeatureReport& report) {
     if (!CanTransfer()) {
         return false;
     }
-    return m_current->SendFeature(report) > 0;
+    if (m_current->SendFeature(report) <= 0) {
+        LogTransferFault("feature report", report);
+        return false;
+    }
+    return true;
 }
 
 bool HidDeviceManager::QueryFeatureBlocks(FeatureBlocks& buffer) {
@@ -260,7 +288,9 @@ bool HidDeviceManager::QueryFeatureBlocks(FeatureBlocks& buffer) {
     FeatureReport request{};
     std::copy_n(buffer.begin(), request.size(), request.begin());
     // A failed request is not fatal: the reads below still run.
-    m_current->SendFeature(request);
+    if (m_current->SendFeature(request) <= 0) {
+        LogTransferFault("block query request", request);
+    }
 
     FeatureReport reply = request;
     for (int block = 0; block < kBlockCount; ++block) {
@@ -270,6 +300,7 @@ bool HidDeviceManager::QueryFeatureBlocks(FeatureBlocks& buffer) {
         m_clock->SleepMs(kFeatureDelayMs);
         const int got = m_current->GetFeature(reply);
         if (got <= 0) {
+            LogTransferFault(("block " + std::to_string(block) + " read").c_str(), reply);
             continue; // this block of the buffer stays as it was
         }
         // Only the bytes the keyboard actually returned are taken; a short
@@ -297,7 +328,11 @@ bool HidDeviceManager::WriteWithRetry(HidDevice& device, const OutputReport& rep
         return true;
     }
     m_clock->SleepMs(retry_delay_ms);
-    return WriteOnce(device, report) > 0;
+    if (WriteOnce(device, report) > 0) {
+        return true;
+    }
+    LogTransferFault("output report write (tried twice)", report);
+    return false;
 }
 
 bool HidDeviceManager::WritePayload(const Payload& payload) {
@@ -335,6 +370,7 @@ bool HidDeviceManager::QueryFirmwareVersion(std::uint16_t& version) {
     FeatureReport reply{kFeatureReportId, kFirmwareVersionCommand};
     m_clock->SleepMs(kFeatureDelayMs);
     if (m_current->SendFeature(reply) <= 0) {
+        LogTransferFault("firmware version request", reply);
         return false;
     }
     m_clock->SleepMs(kFeatureDelayMs);
@@ -346,6 +382,8 @@ bool HidDeviceManager::QueryFirmwareVersion(std::uint16_t& version) {
     // A failed, short or foreign reply would leave the request bytes (or
     // garbage) in the buffer; it is not taken as a version.
     if (got < kVersionReplyBytes || reply[0] != kFeatureReportId) {
+        Common::LogDeviceFault("firmware version reply unusable (" + std::to_string(got) +
+                               " bytes, report " + Hex(reply[0], 2) + ")");
         return false;
     }
     version = static_cast<std::uint16_t>(reply[1] * 256 + reply[2]);

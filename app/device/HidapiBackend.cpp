@@ -1,5 +1,8 @@
 #include "app/device/HidapiBackend.h"
 
+#include "common/Log.h"
+#include "common/Utf.h"
+
 #include <hidapi/hidapi.h>
 
 namespace Quillon {
@@ -11,6 +14,9 @@ namespace {
 // frees the library's few allocations anyway.
 bool EnsureHidapi() {
     static const bool ready = hid_init() == 0;
+    if (!ready) {
+        Common::LogDeviceFault("hidapi could not start (hid_init)");
+    }
     return ready;
 }
 
@@ -65,6 +71,12 @@ std::unique_ptr<HidDevice> HidapiBackend::Open(const std::string& path) {
     }
     hid_device* handle = hid_open_path(path.c_str());
     if (handle == nullptr) {
+        // hidapi keeps the reason of the last failed open (permissions, a
+        // vanished node) as its global error.
+        const wchar_t* reason = hid_error(nullptr);
+        Common::LogDeviceFault(
+            "hidapi cannot open " + path + ": " +
+            (reason != nullptr ? Common::WideToUtf8(reason) : "no reason given"));
         return nullptr;
     }
     return std::make_unique<HidapiDevice>(handle);

@@ -12,7 +12,8 @@
 
 #include "app/device/KeyboardDefText.h"
 #include "app/xml/XmlDocument.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Log.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -111,8 +112,11 @@ void ReadSoftware(XmlDocument& doc, DeviceConfig& config) {
 DeviceConfig ReadDeviceConfig(const std::filesystem::path& program_folder) {
     DeviceConfig config;
     XmlDocument doc;
-    if (doc.Load(program_folder / kConfigFile) && doc.FindElement(L"config") &&
-        doc.EnterElement()) {
+    if (!doc.Load(program_folder / kConfigFile))
+        return config;
+    if (!doc.FindElement(L"config")) {
+        Common::LogInputFault((program_folder / kConfigFile).string() + " has no config element");
+    } else if (doc.EnterElement()) {
         if (doc.FindElement(L"device.info") && doc.EnterElement()) {
             ReadKeyboards(doc, config);
             doc.LeaveElement();
@@ -165,10 +169,21 @@ KeyboardLayout KeyboardDef::LoadKeyboardLayout(const std::filesystem::path& prog
     // The file name goes through UTF-8 by hand: a path built from a wide
     // string throws on any character outside ASCII.
     XmlDocument doc;
-    if (!IsPlainFileName(layoutName) ||
-        !doc.Load(program_folder / kLayoutFolder / VellumUI::WideToUtf8(layoutName + L".xml")) ||
-        !doc.FindElement(L"device.info") || !doc.EnterElement())
+    if (!IsPlainFileName(layoutName)) {
+        Common::LogInputFault("config.xml names no usable layout file for device type " +
+                              std::to_string(device_type) + " (\"" +
+                              Common::WideToUtf8(layoutName) + "\")");
         return layout;
+    }
+    // A file that cannot be read or parsed is logged by the XML reader.
+    const std::filesystem::path file =
+        program_folder / kLayoutFolder / Common::WideToUtf8(layoutName + L".xml");
+    if (!doc.Load(file))
+        return layout;
+    if (!doc.FindElement(L"device.info") || !doc.EnterElement()) {
+        Common::LogInputFault("layout " + file.string() + " has no device.info element");
+        return layout;
+    }
 
     ReadPages(doc, layout);
     // The function element's sleep_time means nothing to this program; the

@@ -5,6 +5,7 @@
 
 #include "app/device/DeviceFamily.h"
 #include "app/device/KeyCodes.h"
+#include "common/Log.h"
 
 namespace Quillon {
 
@@ -100,6 +101,9 @@ void KeyboardProtocol::WriteLighting(const PageState& state) {
     }
     LightInfo light;
     if (!m_database.GetLight(state.light_profile, state.light_mode, light)) {
+        Common::LogInputFault("no stored light settings for profile " +
+                              std::to_string(state.light_profile) + ", mode " +
+                              std::to_string(state.light_mode) + ": the lighting is not sent");
         return;
     }
     if (IsFamilyA()) {
@@ -140,6 +144,9 @@ void KeyboardProtocol::WriteCustomKeyColours() {
         GetClock().SleepMs(kColourChunkDelayMs);
         if (!m_manager.WriteReport(
                 ColourChunk(kCustomColoursCommand, length, kChunkData * j, colours))) {
+            Common::LogDeviceFault("custom key colours: chunk " + std::to_string(j + 1) + " of " +
+                                   std::to_string(kCustomColourChunks) +
+                                   " not written, the rest is not sent");
             return;
         }
     }
@@ -197,6 +204,8 @@ bool KeyboardProtocol::StreamKeyColours(int connection_mode) {
         GetClock().SleepMs(kColourChunkDelayMs);
         if (!m_manager.WriteAuxReport(
                 ColourChunk(kLiveChunkCommand, length, kChunkData * j, colours))) {
+            Common::LogDeviceFault("live key colours: chunk " + std::to_string(j + 1) + " of " +
+                                   std::to_string(kLiveChunks) + " not written");
             return false;
         }
     }

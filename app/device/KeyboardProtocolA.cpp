@@ -1,8 +1,10 @@
 // Family A (device types up to 200): 65-byte output reports with report id 0.
 #include <algorithm>
+#include <string>
 
 #include "app/device/KeyCodes.h"
 #include "app/device/KeyboardProtocol.h"
+#include "common/Log.h"
 
 namespace Quillon {
 
@@ -94,6 +96,10 @@ bool KeyboardProtocol::UploadMacrosA(const std::vector<KeyMacroInfo>& rows) {
             continue;
         }
         if (!UploadMacroA(row, slot)) {
+            Common::LogDeviceFault("macro " + std::to_string(row.macro_value) + " of key " +
+                                   std::to_string(row.key_code) + " not written to slot " +
+                                   std::to_string(slot) +
+                                   ": later macros and shortcuts are not sent");
             return false; // no further macros or shortcuts are sent or bound
         }
         m_familyAMacroSlots[row.key_code] = slot++;

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -82,9 +82,9 @@ struct UdevMonitor::Impl {
                 continue;
             }
             if (std::strcmp(action, "add") == 0) {
-                sink.PostDeviceChange(kDeviceArrival, VellumUI::Utf8ToWide(path));
+                sink.PostDeviceChange(kDeviceArrival, Common::Utf8ToWide(path));
             } else if (std::strcmp(action, "remove") == 0) {
-                sink.PostDeviceChange(kDeviceRemoveComplete, VellumUI::Utf8ToWide(path));
+                sink.PostDeviceChange(kDeviceRemoveComplete, Common::Utf8ToWide(path));
             }
         }
     }

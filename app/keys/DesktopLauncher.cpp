@@ -7,8 +7,8 @@
 #include <cwctype>
 
 #include "app/keys/ProgramLauncher.h"
-#include "app/platform/Launch.h"
-#include "toolkit/platform/Utf.h"
+#include "app/base/Launch.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -34,7 +34,7 @@ std::wstring FileUri(const std::string& path) {
             uri += kHex[c & 0x0F];
         }
     }
-    return VellumUI::Utf8ToWide(uri);
+    return Common::Utf8ToWide(uri);
 }
 
 } // namespace
@@ -62,7 +62,7 @@ bool DesktopLauncher::OpenPath(const std::wstring& path) {
     if (path.empty() || path.front() != L'/') {
         return false;
     }
-    const std::string file = VellumUI::WideToUtf8(path);
+    const std::string file = Common::WideToUtf8(path);
     if (IsExecutableFile(file)) {
         return StartProgram(path);
     }

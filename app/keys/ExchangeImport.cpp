@@ -12,7 +12,7 @@
 #include "app/keys/MacroPlayback.h"
 #include "app/keys/NameRules.h"
 #include "app/xml/XmlDocument.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -167,7 +167,7 @@ std::optional<FileProfile> ReadProfileFile(const std::filesystem::path& path) {
 } // namespace
 
 std::wstring ImportNameOf(const std::filesystem::path& path) {
-    return ImportNameFromTitle(VellumUI::Utf8ToWide(path.filename().string()));
+    return ImportNameFromTitle(Common::Utf8ToWide(path.filename().string()));
 }
 
 ProfileImportResult ImportProfile(KeyboardDB& database, const std::filesystem::path& path) {

@@ -3,7 +3,7 @@
 // never through a shell.
 //
 // DesktopLauncher, the real back end, uses the platform's helpers
-// (app/platform/Launch.h) and provides:
+// (app/base/Launch.h) and provides:
 //  - an executable file given by its absolute path: started with the path as
 //    its only argument;
 //  - any other existing file: a file address for the desktop's handler;

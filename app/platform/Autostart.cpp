@@ -1,7 +1,7 @@
 #include "app/platform/Autostart.h"
 
 #include "app/base/AppPaths.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,7 +22,7 @@ std::string ConfigHome() {
 }
 
 std::string FileComponent(const std::wstring& name) {
-    return VellumUI::WideToUtf8(PathComponentOf(name));
+    return Common::WideToUtf8(PathComponentOf(name));
 }
 
 // A value of a desktop entry holds no line breaks.
@@ -76,8 +76,8 @@ bool WriteAutostart(const std::wstring& deviceName, const std::wstring& program)
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << "[Desktop Entry]\n"
             << "Type=Application\n"
-            << "Name=" << OneLine(VellumUI::WideToUtf8(deviceName)) << "\n"
-            << "Exec=" << OneLine(QuoteExec(VellumUI::WideToUtf8(program))) << "\n"
+            << "Name=" << OneLine(Common::WideToUtf8(deviceName)) << "\n"
+            << "Exec=" << OneLine(QuoteExec(Common::WideToUtf8(program))) << "\n"
             << "Icon=quillon\n"
             << "Terminal=false\n"
             << "X-GNOME-Autostart-enabled=true\n";

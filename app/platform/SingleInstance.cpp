@@ -1,7 +1,7 @@
 #include "app/platform/SingleInstance.h"
 
 #include "app/base/AppPaths.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +31,7 @@ constexpr int kRequestTimeoutMs = 1000;
 constexpr int kConnectRetryMs = 50;
 
 std::string ComponentOf(const std::wstring& name) {
-    return VellumUI::WideToUtf8(PathComponentOf(name));
+    return Common::WideToUtf8(PathComponentOf(name));
 }
 
 bool IsPrivateFolder(const std::string& path) {

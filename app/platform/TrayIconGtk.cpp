@@ -14,10 +14,10 @@
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TrayIconBackends.h"
 
+#include "common/Utf.h"
 #include "toolkit/core/IconFile.h"
 #include "toolkit/platform/Messages.h"
 #include "toolkit/platform/Platform.h"
-#include "toolkit/platform/Utf.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -81,7 +81,7 @@ GdkPixbuf* LoadPngFromIco(const std::string& path) {
 // The icon file's picture: anything GdkPixbuf reads, and .ico files made of
 // PNG images. Null when there is none.
 GdkPixbuf* LoadIcon(const std::wstring& path) {
-    const std::string file = VellumUI::WideToUtf8(path);
+    const std::string file = Common::WideToUtf8(path);
     if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), nullptr))
         return pixbuf;
     return LoadPngFromIco(file);
@@ -107,8 +107,7 @@ public:
         if (leading)
             gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), leading);
         for (const TrayMenuItem& item : items) {
-            GtkWidget* widget =
-                gtk_menu_item_new_with_label(VellumUI::WideToUtf8(item.text).c_str());
+            GtkWidget* widget = gtk_menu_item_new_with_label(Common::WideToUtf8(item.text).c_str());
             g_object_set_data(G_OBJECT(widget), "quillon-command", GUINT_TO_POINTER(item.command));
             g_signal_connect(widget, "activate", G_CALLBACK(OnItem),
                              const_cast<TrayIconParams*>(params));
@@ -154,8 +153,8 @@ public:
             g_object_unref(pixbuf);
         if (!m_icon)
             return false;
-        gtk_status_icon_set_tooltip_text(m_icon, VellumUI::WideToUtf8(m_params.tip).c_str());
-        gtk_status_icon_set_title(m_icon, VellumUI::WideToUtf8(m_params.tip).c_str());
+        gtk_status_icon_set_tooltip_text(m_icon, Common::WideToUtf8(m_params.tip).c_str());
+        gtk_status_icon_set_title(m_icon, Common::WideToUtf8(m_params.tip).c_str());
         g_signal_connect(m_icon, "button-press-event", G_CALLBACK(OnPress), &m_params);
         m_menu.Build(&m_params, m_params.menu, nullptr);
         gtk_status_icon_set_visible(m_icon, TRUE);
@@ -176,7 +175,7 @@ public:
     void SetTip(const std::wstring& tip) override {
         m_params.tip = tip.substr(0, kTrayTipMaxLength);
         if (m_icon)
-            gtk_status_icon_set_tooltip_text(m_icon, VellumUI::WideToUtf8(m_params.tip).c_str());
+            gtk_status_icon_set_tooltip_text(m_icon, Common::WideToUtf8(m_params.tip).c_str());
     }
 
     void SetMenu(const std::vector<TrayMenuItem>& items) override {
@@ -231,7 +230,7 @@ public:
         if (!m_indicator)
             return false;
         m_iconFile = icon;
-        app_indicator_set_title(m_indicator, VellumUI::WideToUtf8(m_params.tip).c_str());
+        app_indicator_set_title(m_indicator, Common::WideToUtf8(m_params.tip).c_str());
         RebuildMenu();
         app_indicator_set_status(m_indicator, APP_INDICATOR_STATUS_ACTIVE);
         return true;
@@ -254,7 +253,7 @@ public:
     void SetTip(const std::wstring& tip) override {
         m_params.tip = tip.substr(0, kTrayTipMaxLength);
         if (m_indicator) {
-            app_indicator_set_title(m_indicator, VellumUI::WideToUtf8(m_params.tip).c_str());
+            app_indicator_set_title(m_indicator, Common::WideToUtf8(m_params.tip).c_str());
             RebuildMenu();
         }
     }
@@ -273,7 +272,7 @@ public:
 
 private:
     void RebuildMenu() {
-        GtkWidget* show = gtk_menu_item_new_with_label(VellumUI::WideToUtf8(m_params.tip).c_str());
+        GtkWidget* show = gtk_menu_item_new_with_label(Common::WideToUtf8(m_params.tip).c_str());
         g_signal_connect(show, "activate", G_CALLBACK(OnShow), &m_params);
         app_indicator_set_menu(m_indicator, GTK_MENU(m_menu.Build(&m_params, m_params.menu, show)));
         app_indicator_set_secondary_activate_target(m_indicator, show);

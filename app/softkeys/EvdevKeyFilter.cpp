@@ -10,9 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "app/device/Clock.h"
 #include "app/softkeys/EvdevRouter.h"
+#include "common/Log.h"
 
 namespace Quillon {
 
@@ -107,6 +110,9 @@ bool EvdevKeyFilter::AttachDevices() {
             *m_passthrough);
         input->fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (input->fd < 0 || libevdev_new_from_fd(input->fd, &input->dev) != 0) {
+            Common::LogDeviceFault("key filter: cannot read key events from " + node +
+                                   (input->fd < 0 ? std::string(": ") + std::strerror(errno)
+                                                  : std::string(": not an event device")));
             input->dev = nullptr;
             continue;
         }
@@ -194,6 +200,8 @@ void EvdevKeyFilter::ReadLoop() {
             if (errno == EINTR) {
                 continue;
             }
+            Common::LogDeviceFault(std::string("key filter stopped: poll failed: ") +
+                                   std::strerror(errno));
             return;
         }
         if (fds.back().revents != 0) {

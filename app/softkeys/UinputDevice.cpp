@@ -5,9 +5,13 @@
 #include <libevdev/libevdev.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/softkeys/EvdevCodes.h"
+#include "common/Log.h"
 
 namespace Quillon {
 
@@ -85,6 +89,8 @@ bool UinputDevice::DoOpen() {
     handles->fd.fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
     handles->dev.reset(libevdev_new());
     if (handles->fd.fd < 0 || !handles->dev) {
+        Common::LogDeviceFault("cannot open " + m_path + " for the virtual input device: " +
+                               (handles->fd.fd < 0 ? std::strerror(errno) : "libevdev_new failed"));
         return false;
     }
     libevdev_set_name(handles->dev.get(), kVirtualDeviceName);

@@ -78,7 +78,7 @@ constexpr int kLightProfile = 1;
 // The keyboard name becomes part of a file name: a separator or a NUL in it
 // must not lead the path out of the db folder.
 std::string FileNameOf(const std::wstring& keyboardName) {
-    std::string name = VellumUI::WideToUtf8(keyboardName);
+    std::string name = Common::WideToUtf8(keyboardName);
     for (char& c : name) {
         if (c == '/' || c == '\0') {
             c = '_';
@@ -164,7 +164,7 @@ bool KeyboardDB::OpenForKeyboard(const std::filesystem::path& dataFolder,
 }
 
 bool KeyboardDB::OpenForKeyboard(const std::wstring& dataFolder, const std::wstring& keyboardName) {
-    return OpenForKeyboard(std::filesystem::path(VellumUI::WideToUtf8(dataFolder)), keyboardName);
+    return OpenForKeyboard(std::filesystem::path(Common::WideToUtf8(dataFolder)), keyboardName);
 }
 
 void KeyboardDB::Close() {
@@ -195,7 +195,7 @@ void KeyboardDB::DeleteDatabaseFile(const std::filesystem::path& dataFolder,
 
 void KeyboardDB::DeleteDatabaseFile(const std::wstring& dataFolder,
                                     const std::wstring& keyboardName) {
-    DeleteDatabaseFile(std::filesystem::path(VellumUI::WideToUtf8(dataFolder)), keyboardName);
+    DeleteDatabaseFile(std::filesystem::path(Common::WideToUtf8(dataFolder)), keyboardName);
 }
 
 bool KeyboardDB::CreateSchema() {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/storage/SQLiteDB.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon::StorageDetail {
 
@@ -15,13 +15,13 @@ inline bool IsWriteOk(int result) {
 }
 
 inline std::string ToUtf8(const std::wstring& text) {
-    return VellumUI::WideToUtf8(text);
+    return Common::WideToUtf8(text);
 }
 
 // A NULL column reads as the empty text.
 inline std::wstring ReadText(const SQLiteStatement& statement, int column) {
     const char* text = statement.ColumnText(column);
-    return text != nullptr ? VellumUI::Utf8ToWide(text) : std::wstring();
+    return text != nullptr ? Common::Utf8ToWide(text) : std::wstring();
 }
 
 } // namespace Quillon::StorageDetail

@@ -1,7 +1,10 @@
 #include "app/storage/SQLiteDB.h"
 
+#include "common/Log.h"
+
 #include <sqlite3.h>
 
+#include <string>
 #include <utility>
 
 namespace Quillon {
@@ -49,6 +52,7 @@ bool SQLiteDB::Open(const std::string& path, const std::string& key, int flags) 
     sqlite3* connection = nullptr;
     if (sqlite3_open_v2(path.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
         // SQLite hands out a handle even when the open fails.
+        Common::LogDeviceFault("cannot open database " + path + ": " + sqlite3_errmsg(connection));
         sqlite3_close(connection);
         return false;
     }
@@ -95,8 +99,12 @@ int SQLiteDB::Prepare(SQLiteStatement& statement, const char* sql, int length) {
         return SQLITE_MISUSE;
     }
     // A negative length lets SQLite read up to the terminating zero.
-    return sqlite3_prepare_v2(m_connection, sql, length < 0 ? -1 : length, &statement.m_statement,
-                              nullptr);
+    const int result = sqlite3_prepare_v2(m_connection, sql, length < 0 ? -1 : length,
+                                          &statement.m_statement, nullptr);
+    if (result != SQLITE_OK)
+        Common::LogInputFault(std::string("database statement refused: ") +
+                              sqlite3_errmsg(m_connection));
+    return result;
 }
 
 // ---- SQLiteStatement ----
@@ -142,6 +150,9 @@ int SQLiteStatement::Step() {
         return SQLITE_MISUSE;
     }
     const int result = sqlite3_step(m_statement);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        Common::LogInputFault(std::string("database step failed: ") +
+                              sqlite3_errmsg(sqlite3_db_handle(m_statement)));
     if (result == SQLITE_DONE) {
         m_done = true;
     } else {

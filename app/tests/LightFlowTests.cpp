@@ -169,8 +169,9 @@ protected:
         fs::create_hard_link(program, folder / "quillon", error);
         if (error)
             fs::copy_file(program, folder / "quillon");
-        // The toolkit's shared library lies beside the program.
-        fs::create_symlink(runtime / "libvellumui.so", folder / "libvellumui.so");
+        // The shared libraries (toolkit, common) lie beside the program.
+        for (const char* library : {"libvellumui.so", "libquillon_common.so"})
+            fs::create_symlink(runtime / library, folder / library);
         for (const char* shared : {"skins", "font", "driver", "config.xml"})
             if (fs::exists(runtime / shared))
                 fs::create_symlink(runtime / shared, folder / shared);

@@ -191,8 +191,9 @@ TEST_F(ProgramTest, TwoInstallationsRunSideBySide) {
     fs::create_hard_link(program, other.Path() / "quillon", error);
     if (error)
         fs::copy_file(program, other.Path() / "quillon");
-    // The toolkit's shared library lies beside the program.
-    fs::create_symlink(runtime / "libvellumui.so", other.Path() / "libvellumui.so");
+    // The shared libraries (toolkit, common) lie beside the program.
+    for (const char* library : {"libvellumui.so", "libquillon_common.so"})
+        fs::create_symlink(runtime / library, other.Path() / library);
     for (const char* folder : {"layouts", "language", "skins"})
         fs::create_directory_symlink(runtime / folder, other.Path() / folder);
     std::ifstream in(runtime / "config.xml");

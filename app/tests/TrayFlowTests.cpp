@@ -8,7 +8,7 @@
 // without the StatusNotifier back end.
 #include "app/base/UIText.h"
 #include "app/tests/GuiFlowRig.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "tools/testing/SessionBus.h"
 
 #include <gio/gio.h>
@@ -369,7 +369,7 @@ TEST_F(TrayFlowTest, TheItemShowsTheProgramsIconAndTextsAndItsExitItemEndsThePro
     // behaviour and exit texts of the language in use.
     const fs::path english = QuillonTesting::RuntimeDir() / "language" / "1033.lan";
     const auto uiText = [&](int id) {
-        return VellumUI::WideToUtf8(Quillon::LoadUITextFrom(english, Quillon::kUITextSection, id));
+        return Common::WideToUtf8(Quillon::LoadUITextFrom(english, Quillon::kUITextSection, id));
     };
     EXPECT_EQ(entries[0].label, "Quillon");
     EXPECT_EQ(entries[1].label, uiText(kTextCloseBehaviour));

@@ -2,8 +2,8 @@
 
 #include "app/base/AppPaths.h"
 #include "app/keys/ExchangeFiles.h"
+#include "common/Utf.h"
 #include "toolkit/platform/Platform.h"
-#include "toolkit/platform/Utf.h"
 
 #include <system_error>
 
@@ -27,14 +27,14 @@ std::optional<std::filesystem::path> Choose(VellumUI::HWND owner,
     }
     std::error_code error;
     request.folder = std::filesystem::is_directory(LastFolder(), error)
-                         ? VellumUI::Utf8ToWide(LastFolder().string())
+                         ? Common::Utf8ToWide(LastFolder().string())
                          : GetHomeFolder();
     const std::wstring chosen = platform->ShowFileDialog(owner, request);
     if (chosen.empty()) {
         return std::nullopt;
     }
     // A path made straight from a wide string throws outside ASCII.
-    std::filesystem::path path(VellumUI::WideToUtf8(chosen));
+    std::filesystem::path path(Common::WideToUtf8(chosen));
     LastFolder() = path.parent_path();
     return path;
 }

@@ -2,7 +2,7 @@
 #include "app/base/AppSettings.h"
 #include "app/base/UIText.h"
 #include "app/device/TaskPoster.h"
-#include "app/platform/Launch.h"
+#include "app/base/Launch.h"
 #include "app/session/KeyboardSession.h"
 #include "app/ui/CloseWindowTipDlg.h"
 #include "app/ui/KeyboardDlg.h"

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unzip.h>
 
-#include "app/platform/Launch.h"
+#include "app/base/Launch.h"
 #include "app/update/FileHandle.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Log.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -90,7 +94,7 @@ FileHandle OpenFolders(const Base& base, const std::vector<std::wstring>& compon
                        std::size_t count, std::vector<ExtractedFile>& made) {
     FileHandle current(::fcntl(base.fd, F_DUPFD_CLOEXEC, 0));
     for (std::size_t i = 0; i < count && current.IsOpen(); ++i) {
-        const std::string name = VellumUI::WideToUtf8(components[i]);
+        const std::string name = Common::WideToUtf8(components[i]);
         const bool created = ::mkdirat(current.Get(), name.c_str(), kFolderMode) == 0;
         current = FileHandle(
             ::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -146,7 +150,7 @@ ItemOutcome ExtractFile(unzFile zip, const Base& base, const Item& item, Extract
     FileHandle folder = OpenFolders(base, item.components, item.components.size() - 1, made);
     if (!folder.IsOpen())
         return ItemOutcome::Bad;
-    const std::string name = VellumUI::WideToUtf8(item.components.back());
+    const std::string name = Common::WideToUtf8(item.components.back());
     // A file of an earlier run (or an earlier item) is replaced, not written
     // through: the new file is always one this extraction made.
     ::unlinkat(folder.Get(), name.c_str(), 0);
@@ -175,7 +179,7 @@ ItemOutcome ExtractFile(unzFile zip, const Base& base, const Item& item, Extract
 // closed handle when it is gone or another file.
 FileHandle OpenSame(const ExtractedFile& written) {
     FileHandle file(
-        ::open(VellumUI::WideToUtf8(written.path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        ::open(Common::WideToUtf8(written.path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_dev != written.device || status.st_ino != written.inode)
@@ -190,7 +194,7 @@ bool ReadItem(unzFile zip, Item& item) {
                                 0, nullptr, 0) != UNZ_OK)
         return false;
     const std::size_t length = std::min<std::size_t>(info.size_filename, kMaxStoredName);
-    item.stored = VellumUI::Utf8ToWide(std::string_view(name.data(), length));
+    item.stored = Common::Utf8ToWide(std::string_view(name.data(), length));
     item.components = SafeItemComponents(CleanItemName(item.stored));
     item.kind = KindOf(info, item.stored, item.executable);
     item.size = info.uncompressed_size;
@@ -249,14 +253,14 @@ bool IsStillThere(const std::string& path, const ExtractedFile& made) {
 void DiscardWritten(ExtractResult& result) {
     result.program_file = FileHandle();
     for (const ExtractedFile& file : result.files) {
-        const std::string path = VellumUI::WideToUtf8(file.path);
+        const std::string path = Common::WideToUtf8(file.path);
         if (IsStillThere(path, file))
             ::unlink(path.c_str());
     }
     result.files.clear();
     for (auto folder = result.folders_made.rbegin(); folder != result.folders_made.rend();
          ++folder) {
-        const std::string path = VellumUI::WideToUtf8(folder->path);
+        const std::string path = Common::WideToUtf8(folder->path);
         if (IsStillThere(path, *folder))
             ::rmdir(path.c_str()); // refused unless empty
     }
@@ -315,20 +319,29 @@ ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstrin
                                   const std::wstring& program, const ExtractLimits& limits) {
     ExtractResult result;
     result.program = program;
-    ZipHandle zip(unzOpen64(VellumUI::WideToUtf8(archive).c_str()));
-    if (!zip)
+    ZipHandle zip(unzOpen64(Common::WideToUtf8(archive).c_str()));
+    if (!zip) {
+        Common::LogInputFault("update: " + Common::WideToUtf8(archive) +
+                              " is no readable zip archive");
         return result;
+    }
     result.opened = true;
     // Too many items are refused before anything is written; the walk counts
     // them too, as the reader need not stop at the directory's count.
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip.get(), &global) == UNZ_OK && global.number_entry > limits.items) {
+        Common::LogInputFault("update: " + Common::WideToUtf8(archive) + " holds " +
+                              std::to_string(global.number_entry) + " items, more than " +
+                              std::to_string(limits.items) + "; nothing is extracted");
         result.over_limit = true;
         return result;
     }
     const std::wstring base_path = WithSeparator(folder);
     FileHandle base(
-        ::open(VellumUI::WideToUtf8(base_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::open(Common::WideToUtf8(base_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!base.IsOpen())
+        Common::LogDeviceFault("update: cannot open the extraction folder " +
+                               Common::WideToUtf8(base_path) + ": " + std::strerror(errno));
     std::size_t count = 0;
     std::uint64_t total = 0; // bytes written, of removed files too
     for (int step = unzGoToFirstFile(zip.get()); step == UNZ_OK;
@@ -346,15 +359,21 @@ ExtractResult ExtractArchiveItems(const std::wstring& archive, const std::wstrin
                                                                 item, room, copied, result)
                                                   : ItemOutcome::Bad;
         total += copied;
-        if (outcome != ItemOutcome::Whole)
+        if (outcome != ItemOutcome::Whole) {
+            Common::LogInputFault("update: item \"" + Common::WideToUtf8(item.stored) + "\" of " +
+                                  Common::WideToUtf8(archive) + " not extracted");
             result.skipped.push_back(item.stored);
+        }
         if (outcome == ItemOutcome::OverLimit) {
             result.over_limit = true;
             break;
         }
     }
-    if (result.over_limit)
+    if (result.over_limit) {
+        Common::LogInputFault("update: " + Common::WideToUtf8(archive) +
+                              " is larger than allowed; what was extracted is removed");
         DiscardWritten(result);
+    }
     return result;
 }
 

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include <curl/curl.h>
+
+#include "common/Log.h"
 
 namespace Quillon {
 
@@ -150,12 +153,20 @@ bool CurlStream::Start() {
     while (!m_done && Pending() == 0 && !m_session.IsInterrupted())
         Step();
     // A body that starts and then breaks off is opened; its reads fail.
-    if (m_session.IsInterrupted() || (m_done && m_result != CURLE_OK && Pending() == 0))
+    if (m_session.IsInterrupted())
         return false;
+    if (m_done && m_result != CURLE_OK && Pending() == 0) {
+        Common::LogDeviceFault(std::string("HTTP request failed: ") + curl_easy_strerror(m_result));
+        return false;
+    }
     long status = 0;
     curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
     // Only a success answer carries the body asked for.
-    return status >= 200 && status < 300;
+    if (status < 200 || status >= 300) {
+        Common::LogDeviceFault("HTTP server answered " + std::to_string(status));
+        return false;
+    }
+    return true;
 }
 
 std::int64_t CurlStream::GetContentLength() const {

@@ -1,12 +1,16 @@
 #include "app/update/HttpTransfer.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <unistd.h>
 
 #include "app/update/FileHandle.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Log.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -94,7 +98,7 @@ int HttpTransfer::FetchText(const std::wstring& url, std::wstring& text) {
     Running running(*this);
     if (!running.OpenSession())
         return kTransferNoSession;
-    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(VellumUI::WideToUtf8(url));
+    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(Common::WideToUtf8(url));
     if (!stream)
         return running.Failure();
     std::string body;
@@ -104,7 +108,7 @@ int HttpTransfer::FetchText(const std::wstring& url, std::wstring& text) {
     });
     if (result != kTransferComplete)
         return result;
-    text = VellumUI::Utf8ToWide(body);
+    text = Common::Utf8ToWide(body);
     return kTransferComplete;
 }
 
@@ -122,24 +126,30 @@ int HttpTransfer::DownloadFile(const std::wstring& url, const std::wstring& targ
     if (!running.OpenSession())
         return kTransferNoSession;
     Post(progress, kProgressSession);
-    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(VellumUI::WideToUtf8(url));
+    std::unique_ptr<HttpStream> stream = running.Session().OpenUrl(Common::WideToUtf8(url));
     if (!stream)
         return running.Failure();
     Post(progress, kProgressOpened);
 
-    const std::string final_path = VellumUI::WideToUtf8(target);
+    const std::string final_path = Common::WideToUtf8(target);
     const std::string partial_path = final_path + kPartialSuffix;
     ::unlink(final_path.c_str());
     ::unlink(partial_path.c_str());
     FileHandle file(
         ::open(partial_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.Get() < 0)
+    if (file.Get() < 0) {
+        Common::LogDeviceFault("download: cannot create " + partial_path + ": " +
+                               std::strerror(errno));
         return kTransferFailed;
+    }
     Post(progress, kProgressFileReady);
 
     // Progress steps per block; none when the length is unknown or under a block.
     const std::int64_t length = stream->GetContentLength();
     if (length > m_maxDownloadBytes) {
+        Common::LogInputFault("download: " + std::to_string(length) +
+                              " bytes announced, more than " + std::to_string(m_maxDownloadBytes) +
+                              " allowed");
         file.Close();
         ::unlink(partial_path.c_str());
         return kTransferFailed;

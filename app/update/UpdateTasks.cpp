@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include "app/base/AppPaths.h"
+#include "app/base/Launch.h"
 #include "app/device/KeyboardDef.h"
 #include "app/device/TaskPoster.h"
-#include "app/platform/Launch.h"
 #include "app/update/Archive.h"
 #include "app/update/Versions.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Log.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -40,7 +41,7 @@ bool IsPlainFileName(const std::wstring& name) {
 
 bool IsRegularFile(const std::wstring& path) {
     struct stat status {};
-    return ::stat(VellumUI::WideToUtf8(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(Common::WideToUtf8(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 } // namespace
@@ -96,9 +97,18 @@ bool UpdateTasks::DidSoftwareCheckFail() const {
 
 std::wstring UpdateTasks::FetchVersion(const std::wstring& base) {
     std::wstring answer;
-    if (m_transfer.FetchText(base + kVersionQuery, answer) != kTransferComplete)
+    const int status = m_transfer.FetchText(base + kVersionQuery, answer);
+    if (status != kTransferComplete) {
+        if (status == kTransferFailed)
+            Common::LogDeviceFault("update: version check at " + Common::WideToUtf8(base) +
+                                   " failed");
         return {};
-    return VersionFromAnswer(answer);
+    }
+    std::wstring version = VersionFromAnswer(answer);
+    if (version.empty())
+        Common::LogInputFault("update: the version answer of " + Common::WideToUtf8(base) +
+                              " names no version");
+    return version;
 }
 
 void UpdateTasks::CheckSoftwareVersion() {
@@ -160,23 +170,37 @@ bool UpdateTasks::DownloadAndStart(const UpdateSources& sources, const std::wstr
                                    const std::wstring& archive, const std::wstring& program) {
     // What is started must come over verified TLS.
     const std::wstring url = base + kArchiveSeparator + archive;
-    if (!IsHttps(url) || !EnsureDirectory(sources.download_folder))
+    if (!IsHttps(url)) {
+        Common::LogInputFault("update: " + Common::WideToUtf8(url) +
+                              " is no https address; nothing is downloaded");
         return false;
+    }
+    if (!EnsureDirectory(sources.download_folder)) {
+        Common::LogDeviceFault("update: cannot make the download folder " +
+                               Common::WideToUtf8(sources.download_folder));
+        return false;
+    }
     const std::wstring folder = sources.download_folder;
     const std::wstring archive_path = folder + archive;
-    ::unlink(VellumUI::WideToUtf8(archive_path).c_str());
+    ::unlink(Common::WideToUtf8(archive_path).c_str());
     const int status = m_transfer.DownloadFile(
         url, archive_path, [this](int value) { m_host.PostDownloadProgress(value); });
     // Only a whole download is kept under the archive's name; a failed,
     // partial or stopped one leaves nothing to extract or start.
-    if (status != kTransferComplete)
+    if (status != kTransferComplete) {
+        if (status == kTransferFailed)
+            Common::LogDeviceFault("update: download of " + Common::WideToUtf8(url) + " failed");
         return false;
+    }
     const std::wstring program_path = folder + program;
     const ExtractResult extracted = ExtractArchiveItems(archive_path, folder, program_path);
     if (extracted.opened)
-        ::unlink(VellumUI::WideToUtf8(archive_path).c_str());
-    if (!StartExtractedProgram(extracted, program_path))
+        ::unlink(Common::WideToUtf8(archive_path).c_str());
+    if (!StartExtractedProgram(extracted, program_path)) {
+        Common::LogInputFault("update: " + Common::WideToUtf8(program) + " from " +
+                              Common::WideToUtf8(archive) + " was not started");
         return false;
+    }
     m_host.EndProgram();
     return true;
 }

@@ -3,6 +3,8 @@
 #include "app/xml/XmlDocument.h"
 
 #include "app/xml/XmlSyntax.h"
+#include "common/Log.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -49,12 +51,26 @@ bool XmlDocument::Load(const std::filesystem::path& path) {
     m_flags = 0;
     bool read = LoadTextFile(path, m_text, m_log, m_flags);
     bool wellFormed = Reparse();
+    // The result log (bounded in length) says what went wrong: the file
+    // error, or the first syntax errors with their offsets.
+    if (!read) {
+        Common::LogInputFault("cannot read XML file " + path.string() + ": " +
+                              Common::WideToUtf8(m_log));
+    } else if (!wellFormed) {
+        Common::LogInputFault("XML file " + path.string() +
+                              " is not well formed: " + Common::WideToUtf8(m_log));
+    }
     return read && wellFormed;
 }
 
 bool XmlDocument::Save(const std::filesystem::path& path) {
     m_log.clear();
-    return SaveTextFile(path, m_text, m_log, m_flags);
+    if (!SaveTextFile(path, m_text, m_log, m_flags)) {
+        Common::LogDeviceFault("cannot write XML file " + path.string() + ": " +
+                               Common::WideToUtf8(m_log));
+        return false;
+    }
+    return true;
 }
 
 std::wstring_view XmlDocument::ElementName(int element) const {

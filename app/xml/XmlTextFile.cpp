@@ -16,7 +16,7 @@
 
 #include "app/xml/XmlDocument.h"
 #include "app/xml/XmlSyntax.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -282,7 +282,7 @@ void LogFileError(std::wstring& log, int error) {
     std::string message = std::strerror(error);
     message = message.substr(0, message.find('\n'));
     AppendLog(log, L"file_error",
-              {{L"msg", VellumUI::Utf8ToWide(message)}, {L"n", std::to_wstring(error)}});
+              {{L"msg", Common::Utf8ToWide(message)}, {L"n", std::to_wstring(error)}});
 }
 
 // Where the value starts after `pos`: blanks, "=", blanks. npos without "=".
@@ -451,7 +451,7 @@ std::wstring DecodeBytes(std::string_view data, std::wstring encoding, std::wstr
     Encoding enc = Resolve(encoding);
     // A declared UTF-16 without a mark was evidently read as 8-bit text.
     std::wstring text = enc.kind == Kind::Other ? DecodeWithIconv(data, enc.iconv_name, log)
-                                                : VellumUI::Utf8ToWide(data);
+                                                : Common::Utf8ToWide(data);
     AppendLog(log, L"converted_to", {{L"encoding", L"UTF-16"}, {L"length", Number(text.size())}});
     return text;
 }
@@ -496,7 +496,7 @@ std::string EncodeForSave(std::wstring_view text, unsigned flags, bool starting,
     }
     bool loss = false;
     std::string converted = enc.kind == Kind::Other ? EncodeWithIconv(text, enc.iconv_name, loss)
-                                                    : VellumUI::WideToUtf8(text);
+                                                    : Common::WideToUtf8(text);
     AppendLog(log, L"converted_from",
               {{L"encoding", enc.label}, {L"length", Number(converted.size())}});
     if (loss)
@@ -527,7 +527,7 @@ bool XmlDocument::LoadTextFile(const std::filesystem::path& path, std::wstring& 
     if (!encoding.empty()) {
         AppendLog(log, L"bom", {{L"encoding", encoding}});
     } else {
-        encoding = FindDeclaredEncoding(VellumUI::Utf8ToWide(data.substr(0, kHeadBytes)));
+        encoding = FindDeclaredEncoding(Common::Utf8ToWide(data.substr(0, kHeadBytes)));
         if (encoding.empty() && data.starts_with('<'))
             encoding = L"UTF-8";
     }

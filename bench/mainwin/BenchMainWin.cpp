@@ -9,7 +9,7 @@
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/device/DeviceControls.h"
 #include "toolkit/platform/Messages.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "tools/testing/TestEnvironment.h"
 
@@ -41,8 +41,8 @@ struct Fixture {
         VellumUI::RegisterStandardControls();
         VellumUI::RegisterDeviceControls();
         session = std::make_unique<KeyboardSession>(
-            CreateSessionServices(std::filesystem::path(VellumUI::WideToUtf8(GetProgramFolder())),
-                                  std::filesystem::path(VellumUI::WideToUtf8(GetDataFolder()))),
+            CreateSessionServices(std::filesystem::path(Common::WideToUtf8(GetProgramFolder())),
+                                  std::filesystem::path(Common::WideToUtf8(GetDataFolder()))),
             WindowSystemPoster());
         dlg = std::make_unique<KeyboardDlg>(*session);
         ok = dlg->CreateMainWindow();

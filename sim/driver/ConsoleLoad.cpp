@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iomanip>
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 namespace Quillon {
 
@@ -14,12 +14,12 @@ void PrintRule(std::ostream& out, const DeviceRecord& mode) {
     out << "match rule: mode " << mode.mode << ", " << std::hex << std::uppercase
         << std::setfill('0') << std::setw(4) << mode.vid << ':' << std::setw(4) << mode.pid;
     out.flags(flags);
-    out << " (" << VellumUI::WideToUtf8(mode.hid_interface) << ")\n";
+    out << " (" << Common::WideToUtf8(mode.hid_interface) << ")\n";
 }
 
 void ApplyDeviceConfig(std::ostream& out, const DeviceConfig& config, HidDeviceManager& manager) {
     for (const DeviceConfig::Keyboard& keyboard : config.keyboards) {
-        out << "keyboard model: " << VellumUI::WideToUtf8(keyboard.record.name) << ", device type "
+        out << "keyboard model: " << Common::WideToUtf8(keyboard.record.name) << ", device type "
             << keyboard.record.device_type << '\n';
         for (const DeviceRecord& mode : keyboard.modes) {
             manager.AddRule(mode.vid, mode.pid, mode.name, mode.device_type, mode.mode,
@@ -28,7 +28,7 @@ void ApplyDeviceConfig(std::ostream& out, const DeviceConfig& config, HidDeviceM
         }
     }
     if (config.software_version) {
-        out << "software: Ver: " << VellumUI::WideToUtf8(*config.software_version) << '\n';
+        out << "software: Ver: " << Common::WideToUtf8(*config.software_version) << '\n';
     }
 }
 
@@ -61,7 +61,7 @@ ConsoleLoadResult LoadDefinitionToConsole(std::ostream& out,
     const bool key_view = std::find(layout.views.begin(), layout.views.end(), KeyboardView::Keys) !=
                           layout.views.end();
     if (key_view && layout.picture) {
-        out << "keyboard picture: " << VellumUI::WideToUtf8(layout.picture->image) << '\n';
+        out << "keyboard picture: " << Common::WideToUtf8(layout.picture->image) << '\n';
     }
     if (key_view) {
         result.key_items = static_cast<int>(layout.keys.size());

@@ -1,7 +1,7 @@
 #include "toolkit/controls/MPicture.h"
 
+#include "common/Utf.h"
 #include "toolkit/core/PaintManager.h"
-#include "toolkit/platform/Utf.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -42,7 +42,7 @@ ImagePtr FrameSurface(GdkPixbuf* pixbuf) {
 ImagePtr LoadAnimationStrip(const std::wstring& path, int& frames) {
     frames = 0;
     GError* error = nullptr;
-    const std::string file = WideToUtf8(path);
+    const std::string file = Common::WideToUtf8(path);
     GdkPixbufAnimation* animation = gdk_pixbuf_animation_new_from_file(file.c_str(), &error);
     if (error) {
         g_error_free(error);

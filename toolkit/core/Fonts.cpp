@@ -1,6 +1,6 @@
 #include "toolkit/core/Fonts.h"
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -72,7 +72,7 @@ std::string AddFaces(const std::string& path, const std::string& family) {
 bool Fonts::AddFile(const std::wstring& face, const std::wstring& path) {
     std::lock_guard guard(FontLock());
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(WideToUtf8(path)), error)) {
+    if (!std::filesystem::is_regular_file(std::filesystem::path(Common::WideToUtf8(path)), error)) {
         return false;
     }
     // Every window registers the font folder's face when it starts: add
@@ -81,7 +81,7 @@ bool Fonts::AddFile(const std::wstring& face, const std::wstring& path) {
     if (registered.count({path, face})) {
         return true;
     }
-    if (AddFaces(WideToUtf8(path), WideToUtf8(face)).empty()) {
+    if (AddFaces(Common::WideToUtf8(path), Common::WideToUtf8(face)).empty()) {
         return false;
     }
     registered.insert({path, face});
@@ -117,7 +117,7 @@ std::wstring Fonts::AddMemory(std::span<const std::uint8_t> bytes) {
     close(fd);
     std::wstring family;
     if (written == bytes.size()) {
-        family = Utf8ToWide(AddFaces(pattern, {}));
+        family = Common::Utf8ToWide(AddFaces(pattern, {}));
     }
     if (family.empty()) {
         unlink(pattern.c_str());
@@ -138,7 +138,7 @@ std::wstring Fonts::AddMemory(std::span<const std::uint8_t> bytes) {
 }
 
 bool Fonts::HasFamily(const std::wstring& family) {
-    const std::string name = WideToUtf8(family);
+    const std::string name = Common::WideToUtf8(family);
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoFontFamily** families = nullptr;
     int count = 0;

@@ -1,9 +1,9 @@
 #include "toolkit/core/MRender.h"
 
+#include "common/Utf.h"
 #include "toolkit/core/IconFile.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/Resources.h"
-#include "toolkit/platform/Utf.h"
 
 #include <algorithm>
 #include <array>
@@ -135,7 +135,8 @@ PangoLayout* MakeLayout(cairo_t* cr, const MFont& font, const std::wstring& text
                         int width) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* desc = pango_font_description_new();
-    const std::string face = font.face.empty() ? std::string("Sans") : WideToUtf8(font.face);
+    const std::string face =
+        font.face.empty() ? std::string("Sans") : Common::WideToUtf8(font.face);
     pango_font_description_set_family(desc, face.c_str());
     pango_font_description_set_absolute_size(desc, std::max(1, font.pixels) * PANGO_SCALE);
     pango_font_description_set_weight(desc, (font.style & FontStyleBold) ? PANGO_WEIGHT_BOLD
@@ -150,7 +151,7 @@ PangoLayout* MakeLayout(cairo_t* cr, const MFont& font, const std::wstring& text
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
     }
-    const std::string utf8 = WideToUtf8(text);
+    const std::string utf8 = Common::WideToUtf8(text);
     pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
     if (width > 0 && (format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
         pango_layout_set_width(layout, width * PANGO_SCALE);
@@ -365,7 +366,7 @@ ImagePtr LoadPngIcon(const std::string& file, std::uintmax_t size) {
 } // namespace
 
 ImagePtr MRender::LoadImageFromFile(const std::wstring& path) {
-    const std::string file = WideToUtf8(path);
+    const std::string file = Common::WideToUtf8(path);
     std::error_code error1, error2;
     const std::filesystem::path fsPath(file);
     const DecodedFiles::Stamp stamp{std::filesystem::file_size(fsPath, error1),
@@ -401,7 +402,7 @@ std::vector<MRender::AnimationFrame> MRender::LoadAnimationFromFile(const std::w
     std::vector<AnimationFrame> frames;
     GError* error = nullptr;
     GdkPixbufAnimation* animation =
-        gdk_pixbuf_animation_new_from_file(WideToUtf8(path).c_str(), &error);
+        gdk_pixbuf_animation_new_from_file(Common::WideToUtf8(path).c_str(), &error);
     if (error) {
         g_error_free(error);
     }
@@ -787,8 +788,8 @@ void MRender::DrawGradient(cairo_t* cr, const Rect& rect, std::uint32_t fromArgb
 }
 
 bool MRender::SaveBitmapToFile(cairo_surface_t* surface, const std::wstring& path) {
-    return surface &&
-           cairo_surface_write_to_png(surface, WideToUtf8(path).c_str()) == CAIRO_STATUS_SUCCESS;
+    return surface && cairo_surface_write_to_png(surface, Common::WideToUtf8(path).c_str()) ==
+                          CAIRO_STATUS_SUCCESS;
 }
 
 void MRender::BitBlt(cairo_t* dest, const Rect& rect, cairo_surface_t* src, int srcX, int srcY) {

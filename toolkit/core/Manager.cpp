@@ -1,10 +1,10 @@
 #include "toolkit/core/Manager.h"
 
+#include "common/Installation.h"
 #include "toolkit/platform/Messages.h"
-#include "toolkit/platform/Utf.h"
-#include "toolkit/platform/headless/HeadlessPlatform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -16,11 +16,9 @@ namespace {
 
 struct State {
     std::mutex lock;
-    std::wstring deviceName = L"Quillon";
     std::wstring fontName = L"Arial";
     int fontWidth = 14;
     void* instance = nullptr;
-    std::wstring programFolder;
     std::set<MWindow*> windows;
 };
 
@@ -29,25 +27,14 @@ State& GetState() {
     return state;
 }
 
-std::wstring ExecutableFolder() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return L"./";
-    }
-    return Utf8ToWide(exe.parent_path().string()) + L"/";
-}
-
 } // namespace
 
 void Manager::SetDeviceName(const std::wstring& name) {
-    std::lock_guard guard(GetState().lock);
-    GetState().deviceName = name;
+    Common::SetDeviceName(name);
 }
 
 std::wstring Manager::GetDeviceName() {
-    std::lock_guard guard(GetState().lock);
-    return GetState().deviceName;
+    return Common::GetDeviceName();
 }
 
 void Manager::SetInstance(void* instance) {
@@ -82,31 +69,15 @@ int Manager::GetFontWidth() {
 }
 
 std::wstring Manager::GetProgramFolder() {
-    std::lock_guard guard(GetState().lock);
-    if (GetState().programFolder.empty()) {
-        GetState().programFolder = ExecutableFolder();
-    }
-    return GetState().programFolder;
+    return Common::GetProgramFolder();
 }
 
 void Manager::SetProgramFolder(const std::wstring& folder) {
-    std::lock_guard guard(GetState().lock);
-    GetState().programFolder = folder.empty() || folder.back() == L'/' ? folder : folder + L"/";
+    Common::SetProgramFolder(folder);
 }
 
 std::wstring Manager::NormalizePath(const std::wstring& path) {
-    std::wstring out;
-    out.reserve(path.size());
-    for (wchar_t c : path) {
-        if (c == L'\\') {
-            c = L'/';
-        }
-        if (c == L'/' && !out.empty() && out.back() == L'/') {
-            continue;
-        }
-        out.push_back(c);
-    }
-    return out;
+    return Common::NormalizePath(path);
 }
 
 namespace {
@@ -143,11 +114,16 @@ std::wstring Manager::GetFontPath(const std::wstring& file) {
 }
 
 Platform* Manager::GetPlatform() {
-    if (Platform* current = Platform::Current()) {
-        return current;
+    Platform* current = Platform::Current();
+    if (current == nullptr) {
+        // Every program and test installs its back end before its first
+        // window; going on with some other one would only hide that.
+        std::fputs("vellumui: no platform installed (Platform::Install) before the toolkit "
+                   "was used\n",
+                   stderr);
+        std::abort();
     }
-    Platform::Install(std::make_unique<HeadlessPlatform>());
-    return Platform::Current();
+    return current;
 }
 
 bool Manager::PreTranslateMessage(const Msg&) {

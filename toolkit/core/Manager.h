@@ -1,11 +1,13 @@
 // Process-wide toolkit state, static members only: the installation's
 // device name, the theme, the toolkit font, the selection colour, the
 // program folder the skins and fonts are found in, the platform back end and
-// the plain message loop. The values are set at start-up on the UI thread;
-// each accessor takes a short lock, so readers on other threads never see a
-// torn value.
+// the plain message loop. The device name, theme and program folder are
+// common/Installation's, which the program's own folders read as well. The values are set at
+// start-up on the UI thread; each accessor takes a short lock, so readers on other threads never
+// see a torn value.
 #pragma once
 
+#include "common/Installation.h"
 #include "toolkit/platform/Platform.h"
 
 #include <memory>
@@ -27,7 +29,7 @@ public:
     static void SetInstance(void* instance);
     static void* GetInstance();
     // Always "theme1\" (names are normalised to "/" on lookup).
-    static std::wstring GetTheme() { return L"theme1\\"; }
+    static std::wstring GetTheme() { return Common::GetTheme(); }
     // The face every control's text is drawn with; default "Arial", 14 px.
     static void SetFontName(const std::wstring& face);
     static std::wstring GetFontName();
@@ -46,9 +48,9 @@ public:
     // "\" becomes "/" and runs of "/" collapse to one.
     static std::wstring NormalizePath(const std::wstring& path);
 
-    // The platform: the one the program installed (Platform::Install, with
-    // a back end from the platform selector), else a headless one made on
-    // first use.
+    // The platform the program installed (Platform::Install, with a back
+    // end from the platform selector). Using the toolkit before one is
+    // installed is a programming error: it aborts with a message.
     static Platform* GetPlatform();
 
     // Nothing to start on this system; kept for the program's start-up.

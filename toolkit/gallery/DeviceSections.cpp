@@ -5,6 +5,7 @@
 // the colour wheel. The key function picker and the macro step list are
 // wider than the free area: they are on the second page
 // (DevicePageSections.cpp) with the others at full size.
+#include "common/Utf.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/BatteryCtrl.h"
 #include "toolkit/device/CDeviceCtrl.h"
@@ -15,7 +16,6 @@
 #include "toolkit/device/LightPreview.h"
 #include "toolkit/device/UpgradeButton.h"
 #include "toolkit/gallery/Gallery.h"
-#include "toolkit/platform/Utf.h"
 
 #include <fstream>
 #include <memory>
@@ -54,7 +54,7 @@ std::string Attribute(const std::string& line, const std::string& name) {
 // The keys of the shipped layout, read line by line: code, name and rect
 // ("left#top#width#height"). Malformed lines are skipped.
 void AddLayoutKeys(KeyboardCtrl& view) {
-    std::ifstream in(WideToUtf8(Manager::GetProgramFolder() + L"layouts/Q400.xml"));
+    std::ifstream in(Common::WideToUtf8(Manager::GetProgramFolder() + L"layouts/Q400.xml"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.find("<key ") == std::string::npos) {

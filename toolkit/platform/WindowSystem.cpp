@@ -1,6 +1,6 @@
 #include "toolkit/platform/WindowSystem.h"
 
-#include "toolkit/platform/Log.h"
+#include "common/Log.h"
 
 #include "toolkit/platform/Messages.h"
 
@@ -40,7 +40,7 @@ bool WindowSystem::CheckUiThread(const char* operation) const {
         return true;
     }
     const std::string what = std::string(operation) + " called outside the UI thread";
-    LogProgramFault(what);
+    Common::LogProgramFault(what);
 #ifndef NDEBUG
     std::fprintf(stderr, "vellumui: %s\n", what.c_str());
     std::abort();

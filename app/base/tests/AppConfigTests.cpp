@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "app/base/AppPaths.h"
-#include "toolkit/core/Manager.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Installation.h"
+#include "common/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -34,10 +34,10 @@ TEST(AppConfig, DeviceNameComesFromTheSoftwareElement) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        VellumUI::Manager::SetDeviceName(L"before");
+        Common::SetDeviceName(L"before");
         const auto path = c.text ? dir.WriteFile("config.xml", c.text) : dir.Path() / "none.xml";
         EXPECT_EQ(LoadDeviceName(path), c.read);
-        EXPECT_EQ(VellumUI::Manager::GetDeviceName(), c.name);
+        EXPECT_EQ(Common::GetDeviceName(), c.name);
     }
 }
 
@@ -46,19 +46,19 @@ TEST(AppConfig, AWidePathOutsideAsciiIsRead) {
     const auto folder = dir.Path() / "Programas Corvane 键盘";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "config.xml") << "<config><software name=\"Q\"/></config>";
-    VellumUI::Manager::SetDeviceName(L"before");
-    EXPECT_TRUE(LoadDeviceName(VellumUI::Utf8ToWide((folder / "config.xml").string())));
-    EXPECT_EQ(VellumUI::Manager::GetDeviceName(), L"Q");
+    Common::SetDeviceName(L"before");
+    EXPECT_TRUE(LoadDeviceName(Common::Utf8ToWide((folder / "config.xml").string())));
+    EXPECT_EQ(Common::GetDeviceName(), L"Q");
 }
 
 TEST(AppConfig, TheShippedConfigNamesTheInstallation) {
-    const std::filesystem::path path = VellumUI::WideToUtf8(GetConfigFilePath());
+    const std::filesystem::path path = Common::WideToUtf8(GetConfigFilePath());
     if (!std::filesystem::exists(path)) {
         GTEST_SKIP() << "config.xml is not in the runtime folder yet";
     }
-    VellumUI::Manager::SetDeviceName(L"");
+    Common::SetDeviceName(L"");
     EXPECT_TRUE(LoadDeviceName(path));
-    EXPECT_FALSE(VellumUI::Manager::GetDeviceName().empty());
+    EXPECT_FALSE(Common::GetDeviceName().empty());
 }
 
 } // namespace

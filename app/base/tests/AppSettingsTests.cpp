@@ -9,8 +9,8 @@
 
 #include "app/base/AppPaths.h"
 #include "app/base/IniFile.h"
-#include "toolkit/core/Manager.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Installation.h"
+#include "common/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 class AppSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { VellumUI::Manager::SetDeviceName(L"Corvane Q400"); }
+    void SetUp() override { Common::SetDeviceName(L"Corvane Q400"); }
     fs::path Store() const { return m_home.ConfigHome() / "Corvane Q400" / "settings.ini"; }
     void WriteStore(const std::string& bytes) {
         fs::create_directories(Store().parent_path());
@@ -85,10 +85,10 @@ TEST_F(AppSettingsTest, UnusableStoreGivesTheFailureDefaults) {
 TEST_F(AppSettingsTest, EachDeviceNameHasItsOwnStore) {
     ReadLanguageSetting();
     WriteLanguageSetting(2052);
-    VellumUI::Manager::SetDeviceName(L"Other/Keyboard");
+    Common::SetDeviceName(L"Other/Keyboard");
     EXPECT_EQ(ReadLanguageSetting(), 0);
     EXPECT_TRUE(fs::exists(m_home.ConfigHome() / "Other_Keyboard" / "settings.ini"));
-    VellumUI::Manager::SetDeviceName(L"Corvane Q400");
+    Common::SetDeviceName(L"Corvane Q400");
     EXPECT_EQ(ReadLanguageSetting(), 2052);
 }
 
@@ -114,8 +114,8 @@ TEST(DecimalValue, ReadsTheLeadingNumber) {
 
 TEST(AppPaths, FoldersFollowTheXdgVariablesAndTheDeviceName) {
     QuillonTesting::TempHome home;
-    VellumUI::Manager::SetDeviceName(L"Corvane 键盘");
-    const std::wstring data = VellumUI::Utf8ToWide(home.DataHome().string());
+    Common::SetDeviceName(L"Corvane 键盘");
+    const std::wstring data = Common::Utf8ToWide(home.DataHome().string());
     EXPECT_EQ(GetDataFolder(), data + L"/Corvane 键盘 Files/");
     EXPECT_EQ(GetDatabaseFolder(), data + L"/Corvane 键盘 Files/db/");
     EXPECT_EQ(GetDownloadFolder(), data + L"/Corvane 键盘 Files/temp/");
@@ -123,7 +123,7 @@ TEST(AppPaths, FoldersFollowTheXdgVariablesAndTheDeviceName) {
     QuillonTesting::ScopedEnv env;
     env.Unset("XDG_DATA_HOME");
     env.Set("XDG_CONFIG_HOME", "relative/ignored");
-    const std::wstring homeText = VellumUI::Utf8ToWide(home.Home().string());
+    const std::wstring homeText = Common::Utf8ToWide(home.Home().string());
     EXPECT_EQ(GetDataFolder(), homeText + L"/.local/share/Corvane 键盘 Files/");
     EXPECT_EQ(GetSettingsFolder(), homeText + L"/.config/Corvane 键盘/");
 
@@ -132,34 +132,34 @@ TEST(AppPaths, FoldersFollowTheXdgVariablesAndTheDeviceName) {
     const passwd* account = getpwuid(getuid());
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(GetDataFolder(),
-              VellumUI::Utf8ToWide(account->pw_dir) + L"/.local/share/Corvane 键盘 Files/");
+              Common::Utf8ToWide(account->pw_dir) + L"/.local/share/Corvane 键盘 Files/");
 }
 
 TEST(AppPaths, ProgramFolderHoldsTheExecutable) {
     const std::wstring folder = GetProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), L'/');
-    EXPECT_TRUE(fs::exists(fs::path(VellumUI::WideToUtf8(folder)) / "quillon_base_tests"));
+    EXPECT_TRUE(fs::exists(fs::path(Common::WideToUtf8(folder)) / "quillon_base_tests"));
     EXPECT_EQ(GetConfigFilePath(), folder + L"config.xml");
     EXPECT_EQ(GetLanguageFilePath(2052), folder + L"language/2052.lan");
     EXPECT_EQ(GetSkinFolder(), folder + L"skins/theme1/");
     // The toolkit's program folder is the one: data files and skins agree.
-    VellumUI::Manager::SetProgramFolder(L"/opt/quillon");
+    Common::SetProgramFolder(L"/opt/quillon");
     EXPECT_EQ(GetLanguageFilePath(1046), L"/opt/quillon/language/1046.lan");
     EXPECT_EQ(GetSkinFolder(), L"/opt/quillon/skins/theme1/");
-    VellumUI::Manager::SetProgramFolder(L"");
+    Common::SetProgramFolder(L"");
     EXPECT_EQ(GetProgramFolder(), folder);
 }
 
 TEST(AppPaths, EnsureDirectoryMakesEveryParent) {
     QuillonTesting::TempDir dir;
     const fs::path deep = dir.Path() / "A" / "B" / "C";
-    EXPECT_TRUE(EnsureDirectory(VellumUI::Utf8ToWide(deep.string())));
+    EXPECT_TRUE(EnsureDirectory(Common::Utf8ToWide(deep.string())));
     EXPECT_TRUE(fs::is_directory(deep));
-    EXPECT_TRUE(EnsureDirectory(VellumUI::Utf8ToWide(deep.string() + "/")));
+    EXPECT_TRUE(EnsureDirectory(Common::Utf8ToWide(deep.string() + "/")));
     const fs::path file = dir.WriteFile("plain", "x");
-    EXPECT_FALSE(EnsureDirectory(VellumUI::Utf8ToWide((file / "sub").string())));
-    EXPECT_FALSE(EnsureDirectory(VellumUI::Utf8ToWide(file.string())));
+    EXPECT_FALSE(EnsureDirectory(Common::Utf8ToWide((file / "sub").string())));
+    EXPECT_FALSE(EnsureDirectory(Common::Utf8ToWide(file.string())));
 }
 
 TEST(AppPaths, PathComponents) {

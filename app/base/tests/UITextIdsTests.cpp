@@ -10,7 +10,7 @@
 #include "app/base/IniFile.h"
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -23,7 +23,7 @@ constexpr int kShippedLanguages[] = {kLanguageEnglish, kLanguageChinese, kLangua
 IniFile ShippedFile(int language) {
     // The runtime folder, where the build puts the shipped data files next
     // to the executable, as an installation does.
-    const fs::path path = VellumUI::WideToUtf8(GetLanguageFilePath(language));
+    const fs::path path = Common::WideToUtf8(GetLanguageFilePath(language));
     auto file = IniFile::Load(path);
     EXPECT_TRUE(file.has_value()) << path;
     return file.value_or(IniFile());
@@ -80,7 +80,7 @@ TEST(UITextIds, LightEffectNamesMatchTheLayoutTable) {
             EXPECT_GE(id, kTextLightEffectFirst);
             EXPECT_LE(id, kTextLightEffectLast);
             EXPECT_EQ(file.GetValue(kUITextSection, std::to_wstring(id)).value_or(L""),
-                      VellumUI::Utf8ToWide(row[1 + column]))
+                      Common::Utf8ToWide(row[1 + column]))
                 << "language " << kShippedLanguages[column] << ", text " << id;
         }
     }

@@ -8,7 +8,7 @@
 #include "app/base/AppSettings.h"
 #include "app/base/IniFile.h"
 #include "app/base/Language.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -47,8 +47,8 @@ TEST(LoadUITextFrom, LongTextsAreCutTo259Characters) {
         longText.push_back(i % 2 ? L'字' : L'a');
     }
     const fs::path file =
-        dir.WriteFile("2052.lan", "[KB.DIALOG]\n1=" + VellumUI::WideToUtf8(longText) + "\n2=" +
-                                      VellumUI::WideToUtf8(longText.substr(0, 259)) + "\n");
+        dir.WriteFile("2052.lan", "[KB.DIALOG]\n1=" + Common::WideToUtf8(longText) +
+                                      "\n2=" + Common::WideToUtf8(longText.substr(0, 259)) + "\n");
     EXPECT_EQ(LoadUITextFrom(file, kUITextSection, 1), longText.substr(0, 259));
     EXPECT_EQ(LoadUITextFrom(file, kUITextSection, 2), longText.substr(0, 259));
 }
@@ -71,7 +71,7 @@ TEST(LoadUITextFrom, AChangedFileIsReadAgain) {
 TEST(LoadUIText, FollowsTheCurrentLanguageAtOnce) {
     LanguageGuard guard;
     const auto shipped = [](int language, int id) {
-        const auto file = IniFile::Load(VellumUI::WideToUtf8(GetLanguageFilePath(language)));
+        const auto file = IniFile::Load(Common::WideToUtf8(GetLanguageFilePath(language)));
         return file ? file->GetValue(kUITextSection, std::to_wstring(id)).value_or(L"") : L"";
     };
     SetCurrentLanguage(kLanguagePortugueseBrazil);

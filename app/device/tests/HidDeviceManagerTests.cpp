@@ -7,6 +7,7 @@
 
 #include "app/device/HidDeviceManager.h"
 #include "sim/SimHidBackend.h"
+#include "tools/testing/LogCapture.h"
 
 namespace Quillon {
 namespace {
@@ -250,6 +251,20 @@ TEST(HidDeviceManagerTransfer, RetriesAndPauses) {
         EXPECT_EQ(rig.CountTransfers(SimTransferKind::Write), c.writes) << c.name;
         EXPECT_EQ(rig.clock.Pauses(), c.pauses) << c.name;
     }
+}
+
+TEST(HidDeviceManagerTransfer, FailedTransfersAreLoggedWithTheirCommand) {
+    Rig rig;
+    rig.Connect(0);
+    QuillonTesting::LogCapture log;
+    rig.keyboard->InjectFault(SimTransferKind::Write, SimFault::Error, 0, 2);
+    EXPECT_FALSE(rig.manager.WriteReport({0x00, 0x88}));
+    rig.keyboard->InjectFault(SimTransferKind::SetFeature, SimFault::Error, 0, 1);
+    EXPECT_FALSE(rig.manager.SendFeature({7, 0xF7}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "device: HID output report write (tried twice) failed (report 00, command 88)",
+                  "device: HID feature report failed (report 07, command F7)"}));
 }
 
 TEST(HidDeviceManagerTransfer, PayloadGoesOutBehindReportIdZero) {

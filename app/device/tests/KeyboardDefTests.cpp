@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/device/tests/KeyboardDefLoad.h"
+#include "tools/testing/LogCapture.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -229,6 +230,41 @@ TEST_F(KeyboardDefTest, MissingOrMalformedConfigLeavesTheDefaults) {
         EXPECT_EQ(d->page_flags, KeyboardDef::kAllPages);
         EXPECT_TRUE(d->light_modes.empty());
         EXPECT_EQ(d->key_matrix[0][0], 0);
+    }
+}
+
+// Each way the start-up load can fail leaves a line saying which file and
+// what was wrong with it.
+TEST_F(KeyboardDefTest, LoadFailuresNameTheFileAndTheFault) {
+    const std::string folder = m_dir.Path().string();
+    struct Case {
+        const char* config;
+        const char* layout; // layouts/Alpha.xml, null for none
+        std::string line;
+    };
+    const Case cases[] = {
+        {"<config><device.info>", nullptr,
+         "input file: XML file " + folder + "/config.xml is not well formed: "},
+        {"<config><device.info><keyboard name='A' device_type='201' device_info='../A'/>"
+         "</device.info></config>",
+         nullptr, "input file: config.xml names no usable layout file for device type 201"},
+        {"<config><device.info><keyboard name='A' device_type='201' device_info='Alpha'/>"
+         "</device.info></config>",
+         nullptr, "input file: cannot read XML file " + folder + "/layouts/Alpha.xml: "},
+        {"<config><device.info><keyboard name='A' device_type='201' device_info='Alpha'/>"
+         "</device.info></config>",
+         "<layout/>", "input file: layout " + folder + "/layouts/Alpha.xml has no device.info"},
+        {"<settings/>", nullptr, "input file: " + folder + "/config.xml has no config element"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(m_dir.Path() / "layouts/Alpha.xml");
+        Write("config.xml", c.config);
+        if (c.layout != nullptr)
+            Write("layouts/Alpha.xml", c.layout);
+        QuillonTesting::LogCapture log;
+        KeyboardDef fresh;
+        LoadAtStartup(fresh, m_dir.Path());
+        EXPECT_TRUE(log.Has(c.line)) << c.line << "\nlogged:\n" << log.Text();
     }
 }
 

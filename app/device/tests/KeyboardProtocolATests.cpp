@@ -8,9 +8,8 @@ namespace Quillon {
 namespace {
 
 using Testing::Hex;
+using Testing::kVkA;
 using Testing::ProtocolRig;
-
-constexpr int kVkA = 65;
 
 struct FamilyARig : ProtocolRig {
     FamilyARig() {

@@ -11,9 +11,9 @@ namespace Quillon {
 namespace {
 
 using Testing::Hex;
+using Testing::kVkA;
 using Testing::ProtocolRig;
 
-constexpr int kVkA = 65;
 constexpr int kVkF1 = 112;
 constexpr int kKeyQ = 0x14;
 constexpr int kKeyW = 0x1A;

@@ -15,6 +15,9 @@
 
 namespace Quillon::Testing {
 
+// The virtual-key code of A, the key the macro tests record.
+inline constexpr int kVkA = 65;
+
 class FakeProtocolHost final : public ProtocolHost {
 public:
     PageState CapturePageState() const override {

@@ -3,9 +3,12 @@
 #include "app/platform/TrayIcon.h"
 
 #include "toolkit/core/Manager.h"
+#include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -13,10 +16,12 @@ TEST(TrayIconTest, WithoutAGtkDisplayEveryChoiceIsTheEmptyIcon) {
     QuillonTesting::ScopedEnv env;
     env.Set("VELLUMUI_PLATFORM", "headless");
     env.Unset("QUILLON_TRAY");
+    VellumUI::Platform::Install(std::make_unique<VellumUI::HeadlessPlatform>());
     ASSERT_NE(VellumUI::Manager::GetPlatform(), nullptr);
     for (auto backend : {Quillon::TrayBackend::Auto, Quillon::TrayBackend::StatusNotifier,
                          Quillon::TrayBackend::StatusIcon, Quillon::TrayBackend::None})
         EXPECT_STREQ(Quillon::CreateTrayIcon(backend)->GetBackendName(), "none");
+    VellumUI::Platform::Install(nullptr);
 }
 
 TEST(TrayIconTest, EmptyIconKeepsItsStateAndCutsTheTip) {

@@ -14,7 +14,7 @@
 #include "app/softkeys/SimKeyFilter.h"
 #include "app/softkeys/SoftKeyServices.h"
 #include "app/storage/KeyboardDB.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -101,8 +101,8 @@ protected:
         ASSERT_TRUE(EnsureDirectory(GetDataFolder()));
         ASSERT_TRUE(EnsureDirectory(GetDatabaseFolder()));
         session = std::make_unique<KeyboardSession>(
-            CreateSessionServices(std::filesystem::path(VellumUI::WideToUtf8(GetProgramFolder())),
-                                  std::filesystem::path(VellumUI::WideToUtf8(GetDataFolder()))),
+            CreateSessionServices(std::filesystem::path(Common::WideToUtf8(GetProgramFolder())),
+                                  std::filesystem::path(Common::WideToUtf8(GetDataFolder()))),
             queue.Poster());
         session->AddListener(recorder);
     }

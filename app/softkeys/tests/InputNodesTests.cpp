@@ -3,8 +3,11 @@
 #include <filesystem>
 
 #include "app/softkeys/DriverSetup.h"
+#include "app/softkeys/EvdevKeyFilter.h"
 #include "app/softkeys/InputNodes.h"
+#include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SoftKeyServices.h"
+#include "tools/testing/LogCapture.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace {
@@ -62,6 +65,22 @@ TEST_F(FakeSysfs, FindsTheEventNodesOfTheKeyboardOnly) {
     EXPECT_EQ(nodes, (std::vector<std::string>{Dev() + "/input/event3", Dev() + "/input/event4"}));
     EXPECT_TRUE(FindKeyboardEventNodes({{0x37F1, 0x4A03}}, Sys(), Dev()).empty());
     EXPECT_TRUE(FindKeyboardEventNodes({{0x37F1, 0x4A01}}, Sys() + "/missing", Dev()).empty());
+}
+
+// The key filter says which event node it could not read and why: one is
+// missing, the other is a plain file.
+TEST_F(FakeSysfs, KeyFilterLogsTheNodesItCannotRead) {
+    dir.WriteFile("dev/input/event4", "");
+    QuillonTesting::LogCapture log;
+    EvdevKeyFilter filter({{0x37F1, 0x4A01}}, std::make_shared<RecordingDevice>(), Sys(), Dev());
+    ASSERT_TRUE(filter.Open());
+    EXPECT_FALSE(filter.AttachDevices());
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"device: key filter: cannot read key events from " + Dev() +
+                                            "/input/event3: No such file or directory",
+                                        "device: key filter: cannot read key events from " + Dev() +
+                                            "/input/event4: not an event device"}));
+    filter.Close();
 }
 
 TEST_F(FakeSysfs, UsableNeedsTheVirtualDeviceAndEveryPresentKeyboardNode) {

@@ -29,7 +29,7 @@ constexpr int kKeyF = 0x09;
 constexpr int kSentinel = 0x2C;       // space
 constexpr int kSentinelTarget = 0x73; // F24
 
-KeyMacroInfo Row(int key_code, int type, int value) {
+KeyMacroInfo AssignmentRow(int key_code, int type, int value) {
     KeyMacroInfo row;
     row.key_code = key_code;
     row.macro_type = type;
@@ -63,7 +63,7 @@ protected:
 
     // Loads `rows` and the sentinel's row.
     void Load(std::vector<KeyMacroInfo> rows) {
-        rows.push_back(Row(kSentinel, kAssignKey, kSentinelTarget));
+        rows.push_back(AssignmentRow(kSentinel, kAssignKey, kSentinelTarget));
         softKeys.ReloadKeyFilter(rows);
     }
 
@@ -91,16 +91,18 @@ TEST_F(SoftKeysPath, EachKindOfAssignmentComesOutOfTheVirtualDevice) {
         KeyMacroInfo row;
         InputEvents out;
     } cases[] = {
-        {"another key", Row(kKeyA, kAssignKey, 0x05), Join({Press(KEY_B), Release(KEY_B)})},
-        {"media key", Row(kKeyA, kAssignKey, 234),
+        {"another key", AssignmentRow(kKeyA, kAssignKey, 0x05),
+         Join({Press(KEY_B), Release(KEY_B)})},
+        {"media key", AssignmentRow(kKeyA, kAssignKey, 234),
          Join({Press(KEY_VOLUMEUP), Release(KEY_VOLUMEUP)})},
-        {"media code without usage", Row(kKeyA, kAssignKey, 250), {}},
-        {"mouse button", Row(kKeyA, kAssignMouse, 3), Join({Press(BTN_RIGHT), Release(BTN_RIGHT)})},
-        {"shortcut on press only", Row(kKeyA, kAssignShortcut, 4),
+        {"media code without usage", AssignmentRow(kKeyA, kAssignKey, 250), {}},
+        {"mouse button", AssignmentRow(kKeyA, kAssignMouse, 3),
+         Join({Press(BTN_RIGHT), Release(BTN_RIGHT)})},
+        {"shortcut on press only", AssignmentRow(kKeyA, kAssignShortcut, 4),
          Join({Press(KEY_LEFTCTRL), Press(KEY_V), Release(KEY_V), Release(KEY_LEFTCTRL)})},
-        {"disabled", Row(kKeyA, 1, 1), {}},
-        {"website", Row(kKeyA, 9, 3), {}},
-        {"macro", Row(kKeyA, kAssignMacro, 4), {}},
+        {"disabled", AssignmentRow(kKeyA, 1, 1), {}},
+        {"website", AssignmentRow(kKeyA, 9, 3), {}},
+        {"macro", AssignmentRow(kKeyA, kAssignMacro, 4), {}},
     };
     for (const auto& c : cases) {
         Load({c.row});
@@ -111,13 +113,13 @@ TEST_F(SoftKeysPath, EachKindOfAssignmentComesOutOfTheVirtualDevice) {
 }
 
 TEST_F(SoftKeysPath, UnassignedKeysPassUnchanged) {
-    Load({Row(kKeyA, kAssignKey, 0x05)});
+    Load({AssignmentRow(kKeyA, kAssignKey, 0x05)});
     EXPECT_EQ(Tap(kKeyC), Join({Press(KEY_C), Release(KEY_C)}));
     EXPECT_EQ(Tap(238), Join({Press(KEY_PLAYPAUSE), Release(KEY_PLAYPAUSE)}));
 }
 
 TEST_F(SoftKeysPath, MediaAssignmentHoldsItsUsageWhileTheKeyIsDown) {
-    Load({Row(kKeyA, kAssignKey, 241)});
+    Load({AssignmentRow(kKeyA, kAssignKey, 241)});
     filter.InjectKey(kKeyA, true);
     waiter.WaitForTail(Press(KEY_HOMEPAGE));
     EXPECT_EQ(vhid.GetConsumerUsage(), 0x0223);
@@ -127,9 +129,9 @@ TEST_F(SoftKeysPath, MediaAssignmentHoldsItsUsageWhileTheKeyIsDown) {
 }
 
 TEST_F(SoftKeysPath, SwitchingTheProfileReplacesTheTable) {
-    Load({Row(kKeyA, kAssignKey, 0x05)});
+    Load({AssignmentRow(kKeyA, kAssignKey, 0x05)});
     EXPECT_EQ(Tap(kKeyA), Join({Press(KEY_B), Release(KEY_B)}));
-    Load({Row(kKeyC, kAssignKey, kKeyF)});
+    Load({AssignmentRow(kKeyC, kAssignKey, kKeyF)});
     EXPECT_EQ(Tap(kKeyA), Join({Press(KEY_A), Release(KEY_A)}));
     EXPECT_EQ(Tap(kKeyC), Join({Press(KEY_F), Release(KEY_F)}));
     Load({});
@@ -137,7 +139,7 @@ TEST_F(SoftKeysPath, SwitchingTheProfileReplacesTheTable) {
 }
 
 TEST_F(SoftKeysPath, StopReleasesHeldKeysAndGivesTheKeyboardBack) {
-    Load({Row(kKeyA, kAssignKey, 0x05)});
+    Load({AssignmentRow(kKeyA, kAssignKey, 0x05)});
     filter.InjectKey(kKeyA, true);
     waiter.WaitForTail(Press(KEY_B));
     softKeys.Stop();
@@ -148,7 +150,7 @@ TEST_F(SoftKeysPath, StopReleasesHeldKeysAndGivesTheKeyboardBack) {
 }
 
 TEST_F(SoftKeysPath, RecordingSwallowsEveryKey) {
-    Load({Row(kKeyA, kAssignKey, 0x05)});
+    Load({AssignmentRow(kKeyA, kAssignKey, 0x05)});
     std::vector<RecordedKey> recorded;
     filter.SetRecorder([&](const RecordedKey& key) { recorded.push_back(key); });
     EXPECT_TRUE(filter.InjectKey(kKeyA, true));
@@ -166,7 +168,7 @@ TEST_F(SoftKeysPath, RecordingSwallowsEveryKey) {
 }
 
 TEST_F(SoftKeysPath, EventsWaitingWhileTheMonitorIsStoppedAreNotLost) {
-    Load({Row(kKeyA, kAssignKey, 0x05)});
+    Load({AssignmentRow(kKeyA, kAssignKey, 0x05)});
     softKeys.GetMonitor().Stop();
     filter.InjectKey(kKeyA, true);
     filter.InjectKey(kKeyA, false);
@@ -191,7 +193,7 @@ TEST(SoftKeysServices, SimulatedBackEndsWorkTogether) {
     VHidev vhid(services.device);
     SoftKeys softKeys(vhid, *services.filter, nullptr);
     ASSERT_TRUE(softKeys.Start());
-    softKeys.ReloadKeyFilter({Row(kKeyA, kAssignKey, kKeyF)});
+    softKeys.ReloadKeyFilter({AssignmentRow(kKeyA, kAssignKey, kKeyF)});
     bool plugged = false;
     services.simulatedFilter->SetPresence([&] { return plugged; });
     EXPECT_FALSE(services.simulatedFilter->InjectKey(kKeyA, true)); // unplugged: nothing

@@ -8,7 +8,8 @@
 #include <iterator>
 #include <thread>
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
+#include "tools/testing/LogCapture.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -101,7 +102,7 @@ TEST_F(KeyboardDBTest, WideDataFolderWithCharactersOutsideAscii) {
     m_db.Close();
     const fs::path folder = m_home.DataHome() / "Córvane 键盘 Files";
     fs::create_directories(folder / "db");
-    const std::wstring wide = VellumUI::Utf8ToWide(folder.string());
+    const std::wstring wide = Common::Utf8ToWide(folder.string());
     ASSERT_TRUE(m_db.OpenForKeyboard(wide, L"Q400"));
     EXPECT_TRUE(fs::exists(folder / "db" / "Q400_data_v2.db"));
     m_db.Close();
@@ -157,6 +158,24 @@ TEST_F(KeyboardDBTest, MissingDbFolderFailsWithoutCreatingIt) {
     EXPECT_TRUE(profiles.empty());
     EXPECT_EQ(m_db.GetActiveProfile(), 0);
     EXPECT_FALSE(m_db.RenameProfile(1, L"x"));
+}
+
+// A database that cannot be opened and a statement SQLite refuses leave a
+// line with SQLite's own reason.
+TEST(SQLiteDBLog, FailuresCarrySQLitesReason) {
+    QuillonTesting::TempDir dir;
+    QuillonTesting::LogCapture log;
+    SQLiteDB db;
+    const std::string missing = (dir.Path() / "none" / "x.db").string();
+    EXPECT_FALSE(db.Open(missing, "", kSQLiteOpenReadWrite | kSQLiteOpenCreate));
+    ASSERT_TRUE(
+        db.Open((dir.Path() / "x.db").string(), "", kSQLiteOpenReadWrite | kSQLiteOpenCreate));
+    SQLiteStatement statement;
+    EXPECT_NE(db.Prepare(statement, "SELECT * FROM nowhere"), kSQLiteOk);
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "device: cannot open database " + missing + ": unable to open database file",
+                  "input file: database statement refused: no such table: nowhere"}));
 }
 
 TEST_F(KeyboardDBTest, FactoryResetRecreatesAnEmptyFile) {

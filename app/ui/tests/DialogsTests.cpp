@@ -10,13 +10,13 @@
 #include "app/ui/CloseWindowTipDlg.h"
 #include "app/ui/WaitDlg.h"
 
+#include "common/Utf.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MPicture.h"
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
-#include "toolkit/platform/Utf.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "tools/testing/TestEnvironment.h"
 
@@ -60,7 +60,7 @@ std::wstring TitleOf(VellumUI::MDialog& dialog, unsigned id) {
 
 // The text the language file of `language` holds for `id`.
 std::wstring ShippedText(int language, int id) {
-    return LoadUITextFrom(VellumUI::WideToUtf8(GetLanguageFilePath(language)), kUITextSection, id);
+    return LoadUITextFrom(Common::WideToUtf8(GetLanguageFilePath(language)), kUITextSection, id);
 }
 
 class DialogsTest : public ::testing::Test {

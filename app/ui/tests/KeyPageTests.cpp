@@ -15,9 +15,9 @@
 #include "app/ui/CUIMessageBox.h"
 #include "app/ui/CustomKeyDlg.h"
 #include "app/ui/MainRoutes.h"
+#include "common/Utf.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
-#include "toolkit/platform/Utf.h"
 
 #include <algorithm>
 #include <chrono>
@@ -493,7 +493,7 @@ TEST_F(KeyDialogTest, AnExportedProfileImportsAsANewSelectedProfileWithTheSameKe
     const std::vector<std::wstring> before = ListTexts();
     // A name outside ASCII: the chooser's wide path must reach the file.
     const std::wstring path =
-        VellumUI::Utf8ToWide((home.Home() / "Perfil \u00e7\u00e3o.v2.xml").string());
+        Common::Utf8ToWide((home.Home() / "Perfil \u00e7\u00e3o.v2.xml").string());
 
     headless->QueueFileDialogAnswer(path);
     ASSERT_TRUE(Page().ExportProfileFile());
@@ -504,7 +504,7 @@ TEST_F(KeyDialogTest, AnExportedProfileImportsAsANewSelectedProfileWithTheSameKe
     ASSERT_EQ(requests.size(), 2u);
     // The chooser opens where the last exchange file went, never in the
     // folder the program was started from.
-    EXPECT_EQ(requests[1].folder, VellumUI::Utf8ToWide(home.Home().string()));
+    EXPECT_EQ(requests[1].folder, Common::Utf8ToWide(home.Home().string()));
     EXPECT_TRUE(requests[0].save);
     EXPECT_EQ(requests[0].filters.at(0),
               (std::pair<std::wstring, std::wstring>{L"Profile (*.xml)", L"*.xml"}));

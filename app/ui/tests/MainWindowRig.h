@@ -19,7 +19,7 @@
 #include "toolkit/core/MPanel.h"
 #include "toolkit/device/DeviceControls.h"
 #include "toolkit/platform/Messages.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "tools/testing/TestEnvironment.h"
 
@@ -78,8 +78,8 @@ protected:
     void OpenWindow(const std::string& simulate) {
         env.Set("QUILLON_SIMULATE", simulate);
         session = std::make_unique<KeyboardSession>(
-            CreateSessionServices(std::filesystem::path(VellumUI::WideToUtf8(GetProgramFolder())),
-                                  std::filesystem::path(VellumUI::WideToUtf8(GetDataFolder()))),
+            CreateSessionServices(std::filesystem::path(Common::WideToUtf8(GetProgramFolder())),
+                                  std::filesystem::path(Common::WideToUtf8(GetDataFolder()))),
             WindowSystemPoster());
         dlg = std::make_unique<KeyboardDlg>(*session);
         ASSERT_TRUE(dlg->CreateMainWindow());

@@ -13,10 +13,10 @@
 #include "app/ui/tests/MainWindowRig.h"
 #include "app/update/CurlHttpClient.h"
 #include "app/update/testing/UpdateRig.h"
+#include "common/Utf.h"
 #include "toolkit/core/MDialog.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/UpgradeButton.h"
-#include "toolkit/platform/Utf.h"
 
 #include <chrono>
 #include <fstream>
@@ -100,7 +100,7 @@ protected:
         auto* button = dynamic_cast<VellumUI::UpgradeButton*>(Control(id));
         return button ? button->GetUpgradeStatus() : -1;
     }
-    fs::path Downloads() const { return VellumUI::WideToUtf8(GetDownloadFolder()); }
+    fs::path Downloads() const { return Common::WideToUtf8(GetDownloadFolder()); }
     // An archive without the program it should start: fetching it leaves
     // `notes` in the download folder and starts nothing.
     void ServeNotesArchive(const std::string& path, const std::string& notes) {

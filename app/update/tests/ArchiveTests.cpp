@@ -9,6 +9,7 @@
 
 #include "app/update/Archive.h"
 #include "app/update/testing/UpdateRig.h"
+#include "tools/testing/LogCapture.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -144,6 +145,23 @@ TEST(ArchiveExtraction, DamagedArchives) {
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(result.skipped, (std::vector<std::wstring>{L"first.txt"}));
     EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"second.txt"}));
+}
+
+// What extraction refuses is logged with the archive and the item.
+TEST(ArchiveExtraction, RefusalsAreLogged) {
+    TempDir root;
+    const fs::path text = root.Path() / "text.zip";
+    std::ofstream(text) << "<html>not found</html>";
+    const fs::path zip = root.Path() / "up.zip";
+    ASSERT_TRUE(WriteZip(zip, {{"../escape.txt", "x", 0, true}, {"fine.txt", "y", 0, true}}));
+    QuillonTesting::LogCapture log;
+    EXPECT_FALSE(ExtractArchive(text.wstring(), root.Path().wstring()));
+    ExtractArchiveItems(zip.wstring(), root.Path().wstring());
+    EXPECT_EQ(
+        log.Lines(),
+        (std::vector<std::string>{
+            "input file: update: " + text.string() + " is no readable zip archive",
+            "input file: update: item \"../escape.txt\" of " + zip.string() + " not extracted"}));
 }
 
 TEST(ArchiveExtraction, StartsOnlyTheProgramItWrote) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/xml/XmlDocument.h"
+#include "tools/testing/LogCapture.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
@@ -99,6 +100,32 @@ TEST(XmlTextFileTest, MissingOrOversizedFileFailsWithFileError) {
     }
     EXPECT_FALSE(doc.Save(dir.Path() / "no" / "such" / "folder.xml"));
     EXPECT_TRUE(Has(doc.GetResult(), L"<file_error"));
+}
+
+// Files that cannot be read, parsed or written are logged with their path
+// and the result log's reason.
+TEST(XmlTextFileTest, FailedLoadsAndSavesAreLogged) {
+    QuillonTesting::TempDir dir;
+    const std::string absent = (dir.Path() / "absent.xml").string();
+    const std::string broken = dir.WriteFile("broken.xml", "<a/><b/>").string();
+    const std::string nowhere = (dir.Path() / "no" / "folder.xml").string();
+    QuillonTesting::LogCapture log;
+    XmlDocument doc;
+    EXPECT_FALSE(doc.Load(absent));
+    EXPECT_FALSE(doc.Load(broken));
+    EXPECT_FALSE(doc.Save(nowhere));
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 3u) << log.Text();
+    EXPECT_EQ(lines[0].rfind("input file: cannot read XML file " + absent +
+                                 ": <file_error msg=\"No such file or directory\"",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("input file: XML file " + broken + " is not well formed: ", 0), 0u)
+        << lines[1];
+    EXPECT_NE(lines[1].find("<root_has_sibling"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("device: cannot write XML file " + nowhere + ": <file_error", 0), 0u)
+        << lines[2];
 }
 
 TEST(XmlTextFileTest, SaveWritesTheDeclaredEncodingAndRequestedMarks) {

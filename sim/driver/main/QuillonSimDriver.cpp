@@ -5,12 +5,12 @@
 #include <iostream>
 
 #include "app/base/AppPaths.h"
+#include "common/Utf.h"
 #include "sim/driver/SimDriver.h"
-#include "toolkit/platform/Utf.h"
 
 int main(int argc, char** argv) {
     Quillon::SimDriverOptions options;
-    options.program_folder = VellumUI::WideToUtf8(Quillon::GetProgramFolder());
+    options.program_folder = Common::WideToUtf8(Quillon::GetProgramFolder());
     if (argc > 1) {
         options.data_folder = argv[1];
     }

@@ -1,9 +1,9 @@
 // Icon files made of PNG pictures: the widest picture is found, and nothing
 // in a damaged file is read outside it.
+#include "common/Utf.h"
 #include "toolkit/core/IconFile.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/Surface.h"
-#include "toolkit/platform/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -111,12 +111,12 @@ TEST(IconFile, TheImageLoaderReadsIconsOfPngPictures) {
     const Bytes icon = Icon({{16, Png(16)}, {48, Png(48)}});
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(icon.data()), static_cast<long>(icon.size()));
-    ImagePtr image = MRender::LoadImageFromFile(Utf8ToWide(file.string()));
+    ImagePtr image = MRender::LoadImageFromFile(Common::Utf8ToWide(file.string()));
     ASSERT_TRUE(image);
     EXPECT_EQ(cairo_image_surface_get_width(image.get()), 48);
     // The program's own icon, as the window and the tray show it.
     ImagePtr shipped = MRender::LoadImageFromFile(
-        Utf8ToWide((QuillonTesting::RuntimeDir() / "skins/theme1/Quillon.ico").string()));
+        Common::Utf8ToWide((QuillonTesting::RuntimeDir() / "skins/theme1/Quillon.ico").string()));
     ASSERT_TRUE(shipped);
     EXPECT_EQ(cairo_image_surface_get_width(shipped.get()), 256);
 }

@@ -1,9 +1,9 @@
 // Drawing helpers, text measurement and the toolkit's fonts.
+#include "common/Utf.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/Resources.h"
 #include "toolkit/core/tests/TestControls.h"
-#include "toolkit/platform/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <cairo.h>
@@ -220,7 +220,7 @@ TEST(MRender, TextIsAlignedTheSameWhenDrawnAgainFromItsKeptLayout) {
     // Glyphs have side bearings of a pixel or two.
     constexpr int kSlack = 3;
     for (const auto& c : cases) {
-        SCOPED_TRACE(WideToUtf8(c.text));
+        SCOPED_TRACE(Common::WideToUtf8(c.text));
         Surface first = DrawnText(c.text, rect, c.format);
         Surface again = DrawnText(c.text, rect, c.format);
         const Rect ink = InkBounds(first.Get());
@@ -298,7 +298,7 @@ TEST(MRender, AFileInUseIsDecodedOnceAndAgainWhenItChanges) {
         ASSERT_EQ(cairo_surface_write_to_png(s.Get(), file.c_str()), CAIRO_STATUS_SUCCESS);
     };
     write(8, 0xFFFF0000);
-    const std::wstring path = Utf8ToWide(file.string());
+    const std::wstring path = Common::Utf8ToWide(file.string());
     ImagePtr first = MRender::LoadImageFromFile(path);
     ASSERT_TRUE(first);
     EXPECT_EQ(MRender::LoadImageFromFile(path), first); // shared while in use
@@ -312,7 +312,8 @@ TEST(MRender, AFileInUseIsDecodedOnceAndAgainWhenItChanges) {
     EXPECT_EQ(cairo_image_surface_get_width(changed.get()), 12);
     EXPECT_EQ(Pixel(changed.get(), 0, 0), 0xFF00FF00u);
     EXPECT_EQ(Pixel(first.get(), 0, 0), 0xFFFF0000u);
-    EXPECT_FALSE(MRender::LoadImageFromFile(Utf8ToWide((folder.Path() / "none.png").string())));
+    EXPECT_FALSE(
+        MRender::LoadImageFromFile(Common::Utf8ToWide((folder.Path() / "none.png").string())));
 }
 
 using FontTest = HeadlessTest;
@@ -322,7 +323,7 @@ TEST_F(FontTest, ArialFromTheFontFolderIsUsedAsTheToolkitFace) {
     std::filesystem::create_directories(folder.Path() / "font");
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
                                folder.Path() / "font/Arial.ttf");
-    Manager::SetProgramFolder(Utf8ToWide(folder.Path().string()));
+    Manager::SetProgramFolder(Common::Utf8ToWide(folder.Path().string()));
     TestDialog other;
     ASSERT_NE(other.Create(kNoWindow, L"Fonts", 0, 0, {0, 0, 100, 100}), kNoWindow);
     EXPECT_TRUE(Fonts::HasFamily(L"Arial"));

@@ -3,7 +3,7 @@
 #include "toolkit/core/Resources.h"
 #include "toolkit/core/tests/TestControls.h"
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <atomic>
@@ -404,7 +404,7 @@ TEST_F(PaintTest, SkinImagesAreCachedByNameWithTheFirstFrameCount) {
     ASSERT_EQ(cairo_surface_write_to_png(strip.Get(),
                                          (folder.Path() / "skins/theme1/icon/strip.png").c_str()),
               CAIRO_STATUS_SUCCESS);
-    Manager::SetProgramFolder(Utf8ToWide(folder.Path().string()));
+    Manager::SetProgramFolder(Common::Utf8ToWide(folder.Path().string()));
     TestBlock* a = AddBlock(1, {0, 0, 10, 10});
     TestBlock* b = AddBlock(2, {0, 0, 10, 10});
     EXPECT_TRUE(a->SetImage(L"icon\\strip.png", 4));

@@ -10,6 +10,9 @@
 
 #include "toolkit/device/tests/ViewLoad.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace VellumUI::Testing {
 
 // A shown 1000 × 420 dialog on the headless platform with the device
@@ -95,5 +98,16 @@ protected:
     std::unique_ptr<TestDialog> dialog;
     HWND hwnd = kNoWindow;
 };
+
+// Whether two colours differ by at most `tolerance` in each of their three
+// colour bytes.
+inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace VellumUI::Testing

@@ -11,7 +11,7 @@
 namespace VellumUI::Testing {
 namespace {
 
-constexpr unsigned kViewId = 400;
+constexpr unsigned kGtkViewId = 400;
 
 double CpuSeconds() {
     timespec t{};
@@ -27,8 +27,8 @@ TEST(KeyboardViewOnX, ClickedKeysReachTheDialogWithTheirCodes) {
     {
         TestDialog dialog;
         ASSERT_NE(dialog.Create(kNoWindow, L"Keyboard", 0, 0, {20, 20, 980, 400}), kNoWindow);
-        auto* view = dynamic_cast<KeyboardCtrl*>(
-            dialog.CreateControl(KeyboardCtrl::kClassName, kViewId, {20, 30, 940, 350}, L"", 1, 1));
+        auto* view = dynamic_cast<KeyboardCtrl*>(dialog.CreateControl(
+            KeyboardCtrl::kClassName, kGtkViewId, {20, 30, 940, 350}, L"", 1, 1));
         ASSERT_NE(view, nullptr);
         Quillon::KeyboardDef def;
         LoadIntoView(def, *view);
@@ -53,7 +53,7 @@ TEST(KeyboardViewOnX, ClickedKeysReachTheDialogWithTheirCodes) {
                     [&] { return dialog.With(KeyboardCtrl::kNotifyKeyClick).size() > before; });
             const auto clicks = dialog.With(KeyboardCtrl::kNotifyKeyClick);
             ASSERT_EQ(clicks.size(), before + 1) << pick;
-            EXPECT_EQ(clicks.back().id, kViewId);
+            EXPECT_EQ(clicks.back().id, kGtkViewId);
             EXPECT_EQ(clicks.back().wParam, static_cast<WPARAM>(pick));
             EXPECT_EQ(clicks.back().lParam, static_cast<LPARAM>(keys[pick].keyValue));
         }

@@ -20,19 +20,19 @@ constexpr unsigned kBlockId = 303;
 constexpr Rect kWindow{40, 40, 700, 460};
 
 // How an edit ends in the window.
-enum class End { Enter, Escape, PressElsewhere };
+enum class EditEnd { Enter, Escape, PressElsewhere };
 
 struct Case {
-    End end;
+    EditEnd end;
     const char* typed;
     bool stored;
 };
 
 // Enter and a press on another control store the text, Escape drops it.
 const Case kCases[] = {
-    {End::Escape, "4321", false},
-    {End::Enter, "1234", true},
-    {End::PressElsewhere, "777", true},
+    {EditEnd::Escape, "4321", false},
+    {EditEnd::Enter, "1234", true},
+    {EditEnd::PressElsewhere, "777", true},
 };
 
 class ListEditOnX : public ::testing::Test {
@@ -83,13 +83,13 @@ protected:
         X::Tool(*gtk, *dialog, {"key", "ctrl+a"});
         X::Tool(*gtk, *dialog, {"type", c.typed});
         switch (c.end) {
-        case End::Enter:
+        case EditEnd::Enter:
             X::Tool(*gtk, *dialog, {"key", "Return"});
             break;
-        case End::Escape:
+        case EditEnd::Escape:
             X::Tool(*gtk, *dialog, {"key", "Escape"});
             break;
-        case End::PressElsewhere:
+        case EditEnd::PressElsewhere:
             ClickAt({600, 50});
             break;
         }

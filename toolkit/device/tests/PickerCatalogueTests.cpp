@@ -15,15 +15,6 @@ namespace {
 
 using PickerCatalogueTest = DeviceTest;
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST_F(PickerCatalogueTest, PaletteFieldAndBarPickHueSaturationAndBrightness) {
     // 361 pixels across: one degree of hue a pixel; 101 down: 1 % each.
     auto* palette = Create<MPalette>(MPalette::kClassName, 320, {20, 20, 381, 141});

@@ -201,15 +201,6 @@ std::uint32_t WheelColour(double dx, double dy) {
     return byte(rgb[sector][0]) | (byte(rgb[sector][1]) << 8) | (byte(rgb[sector][2]) << 16);
 }
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST_F(SmallControlsTest, ColourWheelReportsTheColourUnderTheThumb) {
     auto* wheel = Create<CirclePalette>(CirclePalette::kClassName, 313, {500, 20, 640, 160});
     ASSERT_NE(wheel, nullptr);

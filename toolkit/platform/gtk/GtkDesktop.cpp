@@ -1,7 +1,7 @@
 // Desktop services of the GTK back end: work areas, window icons, cursors,
 // the caption drag, the pointer position, hosted entries and tooltips, the
 // caret blink time, file icons, file choosers, the clipboard and screenshots.
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 #include "toolkit/platform/gtk/GObjectRef.h"
 #include "toolkit/platform/gtk/GtkNativeWindow.h"
 
@@ -133,7 +133,7 @@ unsigned GtkPlatform::GetCaretBlinkTime() const {
 
 IconPixels GtkPlatform::GetFileIcon(const std::wstring& path, int size) {
     IconPixels out;
-    const GObjectRef<GFile> file(g_file_new_for_path(WideToUtf8(path).c_str()));
+    const GObjectRef<GFile> file(g_file_new_for_path(Common::WideToUtf8(path).c_str()));
     const GObjectRef<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_ICON,
                                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
     // The icon belongs to the file information.
@@ -172,29 +172,29 @@ std::wstring GtkPlatform::ShowFileDialog(HWND owner, const FileDialogRequest& re
     }
     GtkNativeWindow* parent = Find(owner);
     const GObjectRef<GtkFileChooserNative> chooser(gtk_file_chooser_native_new(
-        WideToUtf8(request.title).c_str(), parent ? GTK_WINDOW(parent->window) : nullptr,
+        Common::WideToUtf8(request.title).c_str(), parent ? GTK_WINDOW(parent->window) : nullptr,
         request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
         request.save ? "_Save" : "_Open", "_Cancel"));
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser.get());
     for (const auto& [label, pattern] : request.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, WideToUtf8(label).c_str());
-        gtk_file_filter_add_pattern(filter, WideToUtf8(pattern).c_str());
+        gtk_file_filter_set_name(filter, Common::WideToUtf8(label).c_str());
+        gtk_file_filter_add_pattern(filter, Common::WideToUtf8(pattern).c_str());
         gtk_file_chooser_add_filter(files, filter);
     }
     if (!request.folder.empty()) {
-        gtk_file_chooser_set_current_folder(files, WideToUtf8(request.folder).c_str());
+        gtk_file_chooser_set_current_folder(files, Common::WideToUtf8(request.folder).c_str());
     }
     if (request.save) {
         gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
         if (!request.fileName.empty()) {
-            gtk_file_chooser_set_current_name(files, WideToUtf8(request.fileName).c_str());
+            gtk_file_chooser_set_current_name(files, Common::WideToUtf8(request.fileName).c_str());
         }
     }
     std::wstring chosen;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser.get())) == GTK_RESPONSE_ACCEPT) {
         if (const GCharPtr name{gtk_file_chooser_get_filename(files)}) {
-            chosen = Utf8ToWide(name.get());
+            chosen = Common::Utf8ToWide(name.get());
         }
     }
     if (request.save && !chosen.empty() && !request.defaultExtension.empty()) {
@@ -211,7 +211,7 @@ bool GtkPlatform::SetClipboardText(const std::wstring& text) {
     if (!CheckUiThread("SetClipboardText")) {
         return false;
     }
-    const std::string utf8 = WideToUtf8(text);
+    const std::string utf8 = Common::WideToUtf8(text);
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(),
                            static_cast<gint>(utf8.size()));
     gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
@@ -239,7 +239,7 @@ std::wstring GtkPlatform::GetClipboardText() {
     if (!text) {
         return {};
     }
-    return Utf8ToWide(text.get());
+    return Common::Utf8ToWide(text.get());
 }
 
 } // namespace VellumUI

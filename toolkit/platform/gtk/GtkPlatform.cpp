@@ -2,8 +2,8 @@
 // in, making and destroying native windows, showing, placing, stacking,
 // titling, activating them, size limits, mouse capture and presenting the
 // toolkit's pictures.
+#include "common/Utf.h"
 #include "toolkit/platform/Messages.h"
-#include "toolkit/platform/Utf.h"
 #include "toolkit/platform/gtk/GtkNativeWindow.h"
 
 #include <gdk/gdkx.h>
@@ -82,7 +82,7 @@ bool GtkPlatform::NativeCreate(HWND hwnd, const WindowParams& params) {
         gtk_window_new(params.kind == WindowKind::Popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(n->window);
     gtk_window_set_decorated(window, FALSE);
-    gtk_window_set_title(window, WideToUtf8(params.title).c_str());
+    gtk_window_set_title(window, Common::WideToUtf8(params.title).c_str());
     gtk_widget_set_app_paintable(n->window, TRUE);
     if (params.kind == WindowKind::Tool) {
         gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
@@ -202,7 +202,7 @@ void GtkPlatform::NativeSetZOrder(HWND hwnd, ZOrder z) {
 
 void GtkPlatform::NativeSetTitle(HWND hwnd, const std::wstring& title) {
     if (GtkNativeWindow* n = Find(hwnd)) {
-        gtk_window_set_title(GTK_WINDOW(n->window), WideToUtf8(title).c_str());
+        gtk_window_set_title(GTK_WINDOW(n->window), Common::WideToUtf8(title).c_str());
     }
 }
 

@@ -1,7 +1,7 @@
 #include "toolkit/platform/gtk/GtkServices.h"
 
+#include "common/Utf.h"
 #include "toolkit/platform/Messages.h"
-#include "toolkit/platform/Utf.h"
 #include "toolkit/platform/gtk/GObjectRef.h"
 
 #include <cstdio>
@@ -70,7 +70,7 @@ public:
         gtk_entry_set_has_frame(entry, FALSE);
         std::string css = "entry { border: none; box-shadow: none; padding: 0; min-height: 0;";
         if (!style.fontFace.empty()) {
-            css += " font-family: \"" + WideToUtf8(style.fontFace) + "\";";
+            css += " font-family: \"" + Common::WideToUtf8(style.fontFace) + "\";";
         }
         css += " font-size: " + std::to_string(std::max(1, style.fontPixels)) + "px;";
         css += style.bold ? " font-weight: bold;" : "";
@@ -94,12 +94,13 @@ public:
 
     void SetText(const std::wstring& text) override {
         if (m_entry) {
-            gtk_entry_set_text(GTK_ENTRY(m_entry), WideToUtf8(text).c_str());
+            gtk_entry_set_text(GTK_ENTRY(m_entry), Common::WideToUtf8(text).c_str());
         }
     }
 
     std::wstring GetText() const override {
-        return m_entry ? Utf8ToWide(gtk_entry_get_text(GTK_ENTRY(m_entry))) : std::wstring();
+        return m_entry ? Common::Utf8ToWide(gtk_entry_get_text(GTK_ENTRY(m_entry)))
+                       : std::wstring();
     }
 
     void Show(bool show) override {
@@ -205,7 +206,7 @@ public:
 
     void SetText(const std::wstring& text) override {
         m_text = text;
-        gtk_label_set_text(GTK_LABEL(m_label), WideToUtf8(text).c_str());
+        gtk_label_set_text(GTK_LABEL(m_label), Common::WideToUtf8(text).c_str());
         if (text.empty()) {
             Hide();
         }

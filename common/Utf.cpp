@@ -1,15 +1,19 @@
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 #include <cstdint>
 
-namespace VellumUI {
+namespace Common {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+bool IsContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // Decodes the sequence at utf8[i]; returns its length, or 0 when malformed.
 size_t DecodeOne(std::string_view utf8, size_t i, char32_t& out) {
@@ -96,4 +100,4 @@ std::string WideToUtf8(std::wstring_view wide) {
     return out;
 }
 
-} // namespace VellumUI
+} // namespace Common

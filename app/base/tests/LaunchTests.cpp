@@ -1,4 +1,4 @@
-#include "app/platform/Launch.h"
+#include "app/base/Launch.h"
 
 #include "tools/testing/TestEnvironment.h"
 

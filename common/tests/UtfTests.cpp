@@ -1,9 +1,9 @@
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 #include <gtest/gtest.h>
 
-using VellumUI::Utf8ToWide;
-using VellumUI::WideToUtf8;
+using Common::Utf8ToWide;
+using Common::WideToUtf8;
 
 TEST(Utf, RoundTripsEveryPlane) {
     const std::wstring text = L"Aé€中\U0001F600";
@@ -16,10 +16,10 @@ TEST(Utf, MalformedInputBecomesReplacementPerByte) {
         std::string input;
         std::wstring expected;
     } cases[] = {
-        {"a\xC3", L"a\xFFFD"},                          // truncated at the end
-        {"\xC3(b", L"\xFFFD(b"},                        // bad continuation
-        {"\xC0\xAF", L"\xFFFD\xFFFD"},                  // overlong '/'
-        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},        // surrogate
+        {"a\xC3", L"a\xFFFD"},                             // truncated at the end
+        {"\xC3(b", L"\xFFFD(b"},                           // bad continuation
+        {"\xC0\xAF", L"\xFFFD\xFFFD"},                     // overlong '/'
+        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},           // surrogate
         {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"}, // past U+10FFFF
         {"\xFF\xFE", L"\xFFFD\xFFFD"},
     };

@@ -1,4 +1,4 @@
-#include "toolkit/platform/Log.h"
+#include "common/Log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-namespace VellumUI {
+namespace Common {
 
 namespace {
 
@@ -59,4 +59,4 @@ LogSink SetLogSink(LogSink sink) {
     return previous;
 }
 
-} // namespace VellumUI
+} // namespace Common

@@ -18,13 +18,13 @@
 #include "app/base/AppPaths.h"
 #include "app/base/Language.h"
 #include "app/platform/SingleInstance.h"
-#include "app/services/Services.h"
 #include "app/session/KeyboardSession.h"
+#include "program/services/Services.h"
 #include "app/ui/KeyboardDlg.h"
 
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 #include <atomic>
 #include <csignal>
@@ -101,8 +101,8 @@ int main() {
     // The session tells the window through the platform's task queue.
     Quillon::KeyboardSession session(
         Quillon::CreateSessionServices(
-            std::filesystem::path(VellumUI::WideToUtf8(Quillon::GetProgramFolder())),
-            std::filesystem::path(VellumUI::WideToUtf8(Quillon::GetDataFolder()))),
+            std::filesystem::path(Common::WideToUtf8(Quillon::GetProgramFolder())),
+            std::filesystem::path(Common::WideToUtf8(Quillon::GetDataFolder()))),
         Quillon::WindowSystemPoster());
     const int result =
         Quillon::RunKeyboardDlg(session, deviceName, [&instance](Quillon::KeyboardDlg& window) {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/device/HidapiBackend.h"
-#include "app/services/Services.h"
+#include "program/services/Services.h"
 #include "app/softkeys/EvdevCodes.h"
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SimKeyFilter.h"

@@ -1,4 +1,4 @@
-#include "app/services/Services.h"
+#include "program/services/Services.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "toolkit/platform/Log.h"
+#include "common/Log.h"
 
 #include "tools/testing/TestEnvironment.h"
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace VellumUI {
+namespace Common {
 namespace {
 
 std::string LoggedWith(const char* setting, Fault fault, std::string_view what) {
@@ -55,4 +55,4 @@ TEST(Log, ASinkTakesEveryLineUntilRemoved) {
 }
 
 } // namespace
-} // namespace VellumUI
+} // namespace Common

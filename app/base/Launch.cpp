@@ -1,6 +1,6 @@
-#include "app/platform/Launch.h"
+#include "app/base/Launch.h"
 
-#include "toolkit/platform/Utf.h"
+#include "common/Utf.h"
 
 #include <cerrno>
 #include <csignal>
@@ -60,7 +60,7 @@ bool IsOpenableUrl(const std::wstring& url) {
 }
 
 bool OpenUrl(const std::wstring& url) {
-    return IsOpenableUrl(url) && Spawn("xdg-open", {VellumUI::WideToUtf8(url)});
+    return IsOpenableUrl(url) && Spawn("xdg-open", {Common::WideToUtf8(url)});
 }
 
 bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& arguments) {
@@ -68,8 +68,8 @@ bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& 
         return false;
     std::vector<std::string> converted;
     for (const std::wstring& argument : arguments)
-        converted.push_back(VellumUI::WideToUtf8(argument));
-    return Spawn(VellumUI::WideToUtf8(program), converted);
+        converted.push_back(Common::WideToUtf8(argument));
+    return Spawn(Common::WideToUtf8(program), converted);
 }
 
 } // namespace Quillon

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string_view>
 
-namespace VellumUI {
+namespace Common {
 
 enum class Fault {
     Device,  // the keyboard, the kernel or another service answered wrongly
@@ -40,4 +40,4 @@ inline void LogProgramFault(std::string_view what) {
 using LogSink = std::function<void(Fault, std::string_view)>;
 LogSink SetLogSink(LogSink sink);
 
-} // namespace VellumUI
+} // namespace Common

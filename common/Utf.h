@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace VellumUI {
+namespace Common {
 
 // Decodes UTF-8. A malformed or truncated sequence, an overlong form, a
 // surrogate or a value past U+10FFFF becomes one U+FFFD per bad byte, so any
@@ -17,4 +17,4 @@ std::wstring Utf8ToWide(std::string_view utf8);
 // past U+10FFFF) become U+FFFD.
 std::string WideToUtf8(std::wstring_view wide);
 
-} // namespace VellumUI
+} // namespace Common
