@@ -1,4 +1,4 @@
-#include "app/ui/CUIMessageBox.h"
+#include "app/ui/dialogs/CUIMessageBox.h"
 
 #include "toolkit/controls/MButton.h"
 #include "toolkit/controls/MText.h"

@@ -1,4 +1,4 @@
-#include "app/ui/CloseWindowTipDlg.h"
+#include "app/ui/dialogs/CloseWindowTipDlg.h"
 
 #include "app/base/AppSettings.h"
 #include "app/base/UIText.h"

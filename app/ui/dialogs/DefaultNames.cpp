@@ -1,4 +1,4 @@
-#include "app/ui/DefaultNames.h"
+#include "app/ui/dialogs/DefaultNames.h"
 
 #include "app/base/Language.h"
 #include "toolkit/device/DListBox.h"

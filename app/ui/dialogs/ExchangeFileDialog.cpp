@@ -1,4 +1,4 @@
-#include "app/ui/ExchangeFileDialog.h"
+#include "app/ui/dialogs/ExchangeFileDialog.h"
 
 #include "app/base/AppPaths.h"
 #include "app/keys/ExchangeFiles.h"

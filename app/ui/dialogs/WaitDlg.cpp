@@ -1,4 +1,4 @@
-#include "app/ui/WaitDlg.h"
+#include "app/ui/dialogs/WaitDlg.h"
 
 #include "toolkit/controls/MPicture.h"
 #include "toolkit/platform/Messages.h"

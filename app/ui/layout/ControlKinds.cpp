@@ -1,4 +1,4 @@
-#include "app/ui/ControlKinds.h"
+#include "app/ui/layout/ControlKinds.h"
 
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MSlider.h"

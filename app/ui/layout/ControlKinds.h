@@ -4,7 +4,7 @@
 // button, an edit box's text colour.
 #pragma once
 
-#include "app/ui/MainLayout.h"
+#include "app/ui/layout/MainLayout.h"
 
 namespace VellumUI {
 class MControl;

@@ -1,6 +1,6 @@
 // The configuration page: language, autorun, key and factory reset, the
 // software and firmware update buttons.
-#include "app/ui/MainLayout.h"
+#include "app/ui/layout/MainLayout.h"
 
 namespace Quillon {
 namespace {

@@ -1,6 +1,6 @@
 // The window frame, the caption, the tab bar, the five page containers and
 // the home page.
-#include "app/ui/MainLayout.h"
+#include "app/ui/layout/MainLayout.h"
 
 namespace Quillon {
 namespace {

@@ -1,6 +1,6 @@
 // The key assignment page: profile buttons and list, the keyboard view and
 // the key function picker.
-#include "app/ui/MainLayout.h"
+#include "app/ui/layout/MainLayout.h"
 
 namespace Quillon {
 namespace {

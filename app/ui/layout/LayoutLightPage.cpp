@@ -2,7 +2,7 @@
 // the settings panel under it. Which groups of the panel show depends on the
 // effect (the light page's handlers set it); groups that never show together
 // may share a place.
-#include "app/ui/MainLayout.h"
+#include "app/ui/layout/MainLayout.h"
 
 #include <array>
 

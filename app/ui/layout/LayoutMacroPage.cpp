@@ -1,6 +1,6 @@
 // The macro page: the macro list, the recording settings, the step list and
 // its buttons.
-#include "app/ui/MainLayout.h"
+#include "app/ui/layout/MainLayout.h"
 #include "toolkit/device/CRecordList.h"
 
 namespace Quillon {

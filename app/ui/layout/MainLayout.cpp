@@ -1,8 +1,8 @@
 // The one builder, placer and text pass over the layout tables.
-#include "app/ui/MainLayout.h"
+#include "app/ui/layout/MainLayout.h"
 
 #include "app/base/UIText.h"
-#include "app/ui/ControlKinds.h"
+#include "app/ui/layout/ControlKinds.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/core/MDialog.h"
 #include "toolkit/core/MPanel.h"

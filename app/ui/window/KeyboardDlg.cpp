@@ -1,10 +1,10 @@
-#include "app/ui/KeyboardDlg.h"
+#include "app/ui/window/KeyboardDlg.h"
 
 #include "app/session/KeyboardSession.h"
 #include "app/storage/KeyboardDB.h"
-#include "app/ui/MainLayout.h"
-#include "app/ui/MainRoutes.h"
-#include "app/ui/MainWindowState.h"
+#include "app/ui/layout/MainLayout.h"
+#include "app/ui/window/MainRoutes.h"
+#include "app/ui/window/MainWindowState.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
 

@@ -1,5 +1,5 @@
 // Which control and notification lead to which page handler.
-#include "app/ui/MainRoutes.h"
+#include "app/ui/window/MainRoutes.h"
 
 namespace Quillon {
 namespace {

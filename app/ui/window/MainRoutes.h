@@ -4,7 +4,7 @@
 // holds are left to the toolkit.
 #pragma once
 
-#include "app/ui/MainPages.h"
+#include "app/ui/window/MainPages.h"
 
 #include <span>
 

@@ -6,7 +6,7 @@
 // only, except the busy dialog's lock.
 #pragma once
 
-#include "app/ui/MainPages.h"
+#include "app/ui/window/MainPages.h"
 
 #include <array>
 #include <map>

@@ -1,4 +1,4 @@
-#include "app/ui/SoftKeyActions.h"
+#include "app/ui/window/SoftKeyActions.h"
 
 #include "app/device/Clock.h"
 #include "app/keys/MacroPlayback.h"
@@ -6,9 +6,9 @@
 #include "app/session/KeyboardSession.h"
 #include "app/softkeys/VHidev.h"
 #include "app/storage/KeyboardDB.h"
-#include "app/ui/KeyboardDlg.h"
-#include "app/ui/MainPages.h"
-#include "app/ui/MainWindowState.h"
+#include "app/ui/window/KeyboardDlg.h"
+#include "app/ui/window/MainPages.h"
+#include "app/ui/window/MainWindowState.h"
 #include "toolkit/platform/Platform.h"
 
 namespace Quillon {

@@ -1,11 +1,10 @@
 // Default profile and macro names shown in the current language.
-#include "app/ui/DefaultNames.h"
-#include "app/ui/MainRoutes.h"
-#include "app/ui/tests/MainWindowRig.h"
-#include "toolkit/controls/MComboBox.h"
-#include "toolkit/device/DListBox.h"
+#include "app/base/Language.h"
+#include "app/ui/dialogs/DefaultNames.h"
 
-namespace Quillon::Testing {
+#include <gtest/gtest.h>
+
+namespace Quillon {
 namespace {
 
 TEST(DefaultNames, OnlyALeadingDefaultWordOfAnotherLanguageChanges) {
@@ -34,23 +33,5 @@ TEST(DefaultNames, OnlyALeadingDefaultWordOfAnotherLanguageChanges) {
     }
 }
 
-// A language switch relabels the lists' default names at once.
-TEST_F(MainWindowTest, LanguageSwitchRelabelsDefaultNames) {
-    auto* profiles = dynamic_cast<VellumUI::DListBox*>(Control(66));
-    auto* macros = dynamic_cast<VellumUI::DListBox*>(Control(207));
-    auto* languages = dynamic_cast<VellumUI::MComboBox*>(Control(246));
-    ASSERT_TRUE(profiles && macros && languages);
-    profiles->AddString(L"Profile 2", 0);
-    macros->AddString(L"Macro 1", 0);
-    languages->SelectData(kLanguagePortugueseBrazil);
-    dlg->OnMessage(246, kClick, 0, 0);
-    EXPECT_EQ(profiles->GetItemText(0), LoadUIText(65) + L" 2");
-    EXPECT_EQ(LoadUIText(65), L"Perfil");
-    languages->SelectData(kLanguageChinese);
-    dlg->OnMessage(246, kClick, 0, 0);
-    EXPECT_EQ(profiles->GetItemText(0), L"配置方案 2");
-    EXPECT_EQ(macros->GetItemText(0), L"宏 1");
-}
-
 } // namespace
-} // namespace Quillon::Testing
+} // namespace Quillon

@@ -6,9 +6,9 @@
 #include "app/base/AppSettings.h"
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
-#include "app/ui/CUIMessageBox.h"
-#include "app/ui/CloseWindowTipDlg.h"
-#include "app/ui/WaitDlg.h"
+#include "app/ui/dialogs/CUIMessageBox.h"
+#include "app/ui/dialogs/CloseWindowTipDlg.h"
+#include "app/ui/dialogs/WaitDlg.h"
 
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MPicture.h"

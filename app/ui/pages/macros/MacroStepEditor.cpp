@@ -1,8 +1,8 @@
-#include "app/ui/MacroStepEditor.h"
+#include "app/ui/pages/macros/MacroStepEditor.h"
 
 #include "app/base/AppSettings.h"
 #include "app/keys/MacroRecorder.h"
-#include "app/ui/KeyboardDlg.h"
+#include "app/ui/window/KeyboardDlg.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"

@@ -4,8 +4,8 @@
 // reset reaches the keyboard in its connection mode. The simulator's log
 // is the oracle for what the keyboard received.
 #include "app/device/DeviceConnection.h"
-#include "app/ui/MainRoutes.h"
-#include "app/ui/tests/MainWindowRig.h"
+#include "app/ui/testing/MainWindowRig.h"
+#include "app/ui/window/MainRoutes.h"
 #include "toolkit/core/MDialog.h"
 #include "toolkit/device/CDeviceCtrl.h"
 

@@ -1,7 +1,7 @@
 // The layout tables and the routing table together, and the window they
 // build.
-#include "app/ui/MainRoutes.h"
-#include "app/ui/tests/MainWindowRig.h"
+#include "app/ui/testing/MainWindowRig.h"
+#include "app/ui/window/MainRoutes.h"
 #include "toolkit/device/CRecordList.h"
 
 #include <set>

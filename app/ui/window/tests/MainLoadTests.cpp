@@ -6,7 +6,7 @@
 #include "app/device/HidDeviceManager.h"
 #include "app/device/KeyboardDef.h"
 #include "app/storage/KeyboardDB.h"
-#include "app/ui/tests/MainWindowRig.h"
+#include "app/ui/testing/MainWindowRig.h"
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/CDeviceCtrl.h"

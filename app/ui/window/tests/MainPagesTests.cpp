@@ -1,9 +1,10 @@
 // Tab switching, the page titles and the language switch on the headless
 // main window.
 #include "app/base/AppSettings.h"
-#include "app/ui/MainRoutes.h"
-#include "app/ui/tests/MainWindowRig.h"
+#include "app/ui/testing/MainWindowRig.h"
+#include "app/ui/window/MainRoutes.h"
 #include "toolkit/controls/MComboBox.h"
+#include "toolkit/device/DListBox.h"
 
 namespace Quillon::Testing {
 namespace {
@@ -116,6 +117,24 @@ TEST_F(MainWindowTest, OnlyPressesOnFreePartsDragTheWindow) {
         EXPECT_EQ(headless->GetCaptionDragCount(hwnd) - before, c.drags ? 1 : 0)
             << c.x << "," << c.y;
     }
+}
+
+// A language switch relabels the lists' default names at once.
+TEST_F(MainWindowTest, LanguageSwitchRelabelsDefaultNames) {
+    auto* profiles = dynamic_cast<VellumUI::DListBox*>(Control(66));
+    auto* macros = dynamic_cast<VellumUI::DListBox*>(Control(207));
+    auto* languages = dynamic_cast<VellumUI::MComboBox*>(Control(246));
+    ASSERT_TRUE(profiles && macros && languages);
+    profiles->AddString(L"Profile 2", 0);
+    macros->AddString(L"Macro 1", 0);
+    languages->SelectData(kLanguagePortugueseBrazil);
+    dlg->OnMessage(246, kClick, 0, 0);
+    EXPECT_EQ(profiles->GetItemText(0), LoadUIText(65) + L" 2");
+    EXPECT_EQ(LoadUIText(65), L"Perfil");
+    languages->SelectData(kLanguageChinese);
+    dlg->OnMessage(246, kClick, 0, 0);
+    EXPECT_EQ(profiles->GetItemText(0), L"配置方案 2");
+    EXPECT_EQ(macros->GetItemText(0), L"宏 1");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Every page of the main window in each shipped language, compared with the
-// reviewed golden pictures in app/ui/tests/golden/ (the
+// reviewed golden pictures in app/ui/window/tests/golden/ (the
 // `quillon_golden_pictures` target draws them anew), and written as PNG
 // files to "screenshots/" in the build's runtime folder for translators.
-#include "app/ui/MainRoutes.h"
-#include "app/ui/tests/MainWindowRig.h"
+#include "app/ui/testing/MainWindowRig.h"
+#include "app/ui/window/MainRoutes.h"
 #include "tools/testing/GoldenPicture.h"
 
 #include <filesystem>
@@ -36,7 +36,8 @@ protected:
         return std::to_string(language) + "_" + kPages[index];
     }
     static std::filesystem::path Golden(int language, int index) {
-        return std::filesystem::path("app/ui/tests/golden") / (Name(language, index) + ".png");
+        return std::filesystem::path("app/ui/window/tests/golden") /
+               (Name(language, index) + ".png");
     }
 };
 

@@ -8,9 +8,9 @@
 // the firmware tool that ships in the program folder.
 #include "app/base/AppPaths.h"
 #include "app/device/HidDeviceManager.h"
-#include "app/ui/CUIMessageBox.h"
-#include "app/ui/MainRoutes.h"
-#include "app/ui/tests/MainWindowRig.h"
+#include "app/ui/dialogs/CUIMessageBox.h"
+#include "app/ui/testing/MainWindowRig.h"
+#include "app/ui/window/MainRoutes.h"
 #include "app/update/CurlHttpClient.h"
 #include "app/update/tests/UpdateRig.h"
 #include "toolkit/core/MDialog.h"

@@ -2,7 +2,7 @@
 // deleted through the page, and key assignments carried out end to end. A
 // key of the simulated keyboard goes in through the simulator's control pipe
 // and what comes out of the recording virtual device is the oracle.
-#include "app/ui/tests/MainWindowRig.h"
+#include "app/ui/testing/MainWindowRig.h"
 
 // After the window's headers: the input event codes define names the
 // keyboard view's header uses.
@@ -12,9 +12,9 @@
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SoftKeyServices.h"
 #include "app/storage/KeyboardDB.h"
-#include "app/ui/CUIMessageBox.h"
-#include "app/ui/CustomKeyDlg.h"
-#include "app/ui/MainRoutes.h"
+#include "app/ui/dialogs/CUIMessageBox.h"
+#include "app/ui/dialogs/CustomKeyDlg.h"
+#include "app/ui/window/MainRoutes.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 #include "toolkit/platform/Utf.h"
