@@ -1,9 +1,12 @@
 // The key assignment page: profile buttons and list, the keyboard view and
 // the key function picker.
+#include "app/ui/layout/KeyPageIds.h"
 #include "app/ui/layout/MainLayout.h"
 
 namespace Quillon {
 namespace {
+
+namespace Id = KeyPageId;
 
 constexpr auto I = Role::Interactive;
 constexpr auto P = Role::Passive;
@@ -14,31 +17,73 @@ constexpr Place ProfileButton(int index) {
     return Box(Near(110 + 35 * index), Near(60), 30, 30);
 }
 
-// clang-format off
 constexpr ControlSpec kKeyPage_[] = {
-    {59, L"CArea", P, K, nullptr, 0, 0, 0, nullptr, kNoColour, nullptr,
-     At(Near(80), Near(50), Near(320), Far(-1))},
-    {65, L"CArea", P, K, nullptr, 0, 0, 0, nullptr, kNoColour, nullptr,
-     At(Near(340), Far(-270), Far(-1), Far(-1))},
-    {60, L"CImageButton", I, K, L"imgbtn_add.png", 4, 0, 28, nullptr, kNoColour, nullptr,
-     ProfileButton(0)},
-    {61, L"CImageButton", I, K, L"imgbtn_del.png", 4, 0, 30, nullptr, kNoColour, nullptr,
-     ProfileButton(1)},
-    {62, L"CImageButton", I, K, L"imgbtn_edit.png", 4, 0, 29, nullptr, kNoColour, nullptr,
-     ProfileButton(2)},
-    {63, L"CImageButton", I, K, L"imgbtn_import.png", 4, 0, 26, nullptr, kNoColour, nullptr,
-     ProfileButton(3)},
-    {64, L"CImageButton", I, K, L"imgbtn_export.png", 4, 0, 27, nullptr, kNoColour, nullptr,
-     ProfileButton(4)},
+    {.id = Id::kProfilePanel,
+     .className = L"CArea",
+     .parent = K,
+     .place = At(Near(80), Near(50), Near(320), Far(-1))},
+    {.id = Id::kFunctionPanel,
+     .className = L"CArea",
+     .parent = K,
+     .place = At(Near(340), Far(-270), Far(-1), Far(-1))},
+    {.id = Id::kProfileAdd,
+     .className = L"CImageButton",
+     .role = I,
+     .parent = K,
+     .skin = L"imgbtn_add.png",
+     .frames = 4,
+     .tipId = 28,
+     .place = ProfileButton(0)},
+    {.id = Id::kProfileDelete,
+     .className = L"CImageButton",
+     .role = I,
+     .parent = K,
+     .skin = L"imgbtn_del.png",
+     .frames = 4,
+     .tipId = 30,
+     .place = ProfileButton(1)},
+    {.id = Id::kProfileRename,
+     .className = L"CImageButton",
+     .role = I,
+     .parent = K,
+     .skin = L"imgbtn_edit.png",
+     .frames = 4,
+     .tipId = 29,
+     .place = ProfileButton(2)},
+    {.id = Id::kProfileImport,
+     .className = L"CImageButton",
+     .role = I,
+     .parent = K,
+     .skin = L"imgbtn_import.png",
+     .frames = 4,
+     .tipId = 26,
+     .place = ProfileButton(3)},
+    {.id = Id::kProfileExport,
+     .className = L"CImageButton",
+     .role = I,
+     .parent = K,
+     .skin = L"imgbtn_export.png",
+     .frames = 4,
+     .tipId = 27,
+     .place = ProfileButton(4)},
     // The item icon "icon//icon_circle.png" (2 frames) is set with the list.
-    {66, L"DListBox", I, K, L"img_edit.png", 4, 0, 0, nullptr, kNoColour, nullptr,
-     At(Near(80), Near(100), Near(320), Far(-1))},
+    {.id = Id::kProfileList,
+     .className = L"DListBox",
+     .role = I,
+     .parent = K,
+     .skin = L"img_edit.png",
+     .frames = 4,
+     .place = At(Near(80), Near(100), Near(320), Far(-1))},
     // Mode 101; its rect comes from the keyboard's layout file.
-    {67, L"KeyboardCtrl", I, K, nullptr, 0, 304, 0, nullptr, kNoColour, nullptr, kUnplaced},
-    {69, L"KeyFuncControl", I, K, L"img_customkey.png", 4, 0, 0, nullptr, kNoColour, nullptr,
-     At(Near(340), Far(-270), Far(-1), Far(-1))},
+    {.id = Id::kKeyView, .className = L"KeyboardCtrl", .role = I, .parent = K, .textId = 304},
+    {.id = Id::kKeyFunction,
+     .className = L"KeyFuncControl",
+     .role = I,
+     .parent = K,
+     .skin = L"img_customkey.png",
+     .frames = 4,
+     .place = At(Near(340), Far(-270), Far(-1), Far(-1))},
 };
-// clang-format on
 
 } // namespace
 

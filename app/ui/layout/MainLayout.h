@@ -1,5 +1,7 @@
 // The main window's controls as data: one table per page, each row a
-// control's id, class name, list, skin strip, text, colour and anchored place.
+// control's id, class name, list, skin strip, text, colour and anchored place,
+// written with designated initialisers (fields left out keep their defaults).
+// The ids come from the page's header of ids (FrameIds.h, KeyPageIds.h, ...).
 // One builder creates a table's controls (empty rects), one placer evaluates
 // the anchors for a client size and one text pass re-applies the texts, so
 // building, placing and a language switch all walk the same rows.
@@ -13,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "app/ui/layout/FrameIds.h"
 #include "toolkit/platform/Types.h"
 
 namespace VellumUI {
@@ -87,13 +90,6 @@ struct ControlSpec {
     // Transparency in percent of an area's fill, top and bottom alike.
     std::uint8_t transparency = 0;
 };
-
-// Container ids of the five pages, in tab order, and the tab bar's item ids.
-inline constexpr unsigned kHomePage = 50;
-inline constexpr unsigned kKeyPage = 51;
-inline constexpr unsigned kMacroPage = 52;
-inline constexpr unsigned kLightPage = 53;
-inline constexpr unsigned kConfigPage = 54;
 
 // The tables, in creation order: the frame and caption (with the page
 // containers and the home page), then the key assignment, light,

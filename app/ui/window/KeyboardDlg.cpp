@@ -4,6 +4,7 @@
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/layout/MainLayout.h"
 #include "app/ui/window/MainRoutes.h"
+#include "app/ui/window/MainSessionView.h"
 #include "app/ui/window/MainWindowState.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
@@ -13,13 +14,6 @@
 namespace Quillon {
 
 using namespace VellumUI;
-
-namespace {
-
-// Control that exists once InitUI has built the caption; UISize waits for it.
-constexpr unsigned kCloseButtonId = 41;
-
-} // namespace
 
 VellumUI::MControl* PageBase::Control(unsigned id) const {
     return m_dlg.GetControl(id);
@@ -56,7 +50,8 @@ void KeyboardDlg::InitUI(const Rect&) {
 }
 
 void KeyboardDlg::UISize(const Rect& client) {
-    if (!GetControl(kCloseButtonId)) {
+    // The close button exists once InitUI has built the caption.
+    if (!GetControl(FrameId::kClose)) {
         return;
     }
     PlaceAllControls(*this, client.Width(), client.Height());

@@ -1,6 +1,13 @@
 // Which control and notification lead to which page handler.
 #include "app/ui/window/MainRoutes.h"
 
+#include "app/ui/layout/ConfigPageIds.h"
+#include "app/ui/layout/FrameIds.h"
+#include "app/ui/layout/HomePageIds.h"
+#include "app/ui/layout/KeyPageIds.h"
+#include "app/ui/layout/LightPageIds.h"
+#include "app/ui/layout/MacroPageIds.h"
+
 namespace Quillon {
 namespace {
 
@@ -16,60 +23,67 @@ LRESULT Nothing(MainPages&, const ControlEvent&) {
 
 constexpr unsigned kAny = kAnyNotification;
 
+namespace F = FrameId;
+namespace H = HomePageId;
+namespace K = KeyPageId;
+namespace L = LightPageId;
+namespace M = MacroPageId;
+namespace C = ConfigPageId;
+
 // clang-format off
 constexpr Route kRoutes[] = {
     // The key function picker's choice may come from any control.
     {0, kAnyControl, kNotifyKeyFunction, Call<KeyPage, &KeyPage::OnKeyFunction>, "key function"},
 
-    {41, 41, kClick, Call<CaptionBar, &CaptionBar::OnCloseButton>, "close"},
-    {42, 42, kClick, Call<CaptionBar, &CaptionBar::OnMinimise>, "minimise"},
-    {44, 44, kClick, Call<CaptionBar, &CaptionBar::OnWebsite>, "website"},
-    {49, 49, kNotifyTabSelect, Call<CaptionBar, &CaptionBar::OnTabSelect>, "tab switch"},
-    {56, 56, kNotifyDeviceSelect, Call<HomePage, &HomePage::OnDeviceSelect>, "device selection"},
+    {F::kClose, F::kClose, kClick, Call<CaptionBar, &CaptionBar::OnCloseButton>, "close"},
+    {F::kMinimise, F::kMinimise, kClick, Call<CaptionBar, &CaptionBar::OnMinimise>, "minimise"},
+    {F::kWebsite, F::kWebsite, kClick, Call<CaptionBar, &CaptionBar::OnWebsite>, "website"},
+    {F::kTabBar, F::kTabBar, kNotifyTabSelect, Call<CaptionBar, &CaptionBar::OnTabSelect>, "tab switch"},
+    {H::kDeviceList, H::kDeviceList, kNotifyDeviceSelect, Call<HomePage, &HomePage::OnDeviceSelect>, "device selection"},
 
-    {60, 60, kClick, Call<KeyPage, &KeyPage::OnProfileAdd>, "profile add"},
-    {61, 61, kClick, Call<KeyPage, &KeyPage::OnProfileDelete>, "profile delete"},
-    {62, 62, kClick, Call<KeyPage, &KeyPage::OnProfileRename>, "profile rename"},
-    {63, 63, kClick, Call<KeyPage, &KeyPage::OnProfileImport>, "profile import"},
-    {64, 64, kClick, Call<KeyPage, &KeyPage::OnProfileExport>, "profile export"},
-    {66, 66, kAny, Call<KeyPage, &KeyPage::OnProfileList>, "profile list"},
-    {67, 67, kAny, Call<KeyPage, &KeyPage::OnKeyView>, "key menu"},
-    {69, 69, kAny, Call<KeyPage, &KeyPage::OnKeyFunction>, "key function"},
+    {K::kProfileAdd, K::kProfileAdd, kClick, Call<KeyPage, &KeyPage::OnProfileAdd>, "profile add"},
+    {K::kProfileDelete, K::kProfileDelete, kClick, Call<KeyPage, &KeyPage::OnProfileDelete>, "profile delete"},
+    {K::kProfileRename, K::kProfileRename, kClick, Call<KeyPage, &KeyPage::OnProfileRename>, "profile rename"},
+    {K::kProfileImport, K::kProfileImport, kClick, Call<KeyPage, &KeyPage::OnProfileImport>, "profile import"},
+    {K::kProfileExport, K::kProfileExport, kClick, Call<KeyPage, &KeyPage::OnProfileExport>, "profile export"},
+    {K::kProfileList, K::kProfileList, kAny, Call<KeyPage, &KeyPage::OnProfileList>, "profile list"},
+    {K::kKeyView, K::kKeyView, kAny, Call<KeyPage, &KeyPage::OnKeyView>, "key menu"},
+    {K::kKeyFunction, K::kKeyFunction, kAny, Call<KeyPage, &KeyPage::OnKeyFunction>, "key function"},
 
     // Light page: the colour set and the music rows before the page range.
-    {110, 110, kAny, Call<LightPage, &LightPage::OnCustomColourSet>, "custom colour set"},
-    {111, 111, kAny, Nothing, "nothing"},
-    {136, 136, kClick, Call<LightPage, &LightPage::OnMusicLayer>, "music layer"},
-    {138, 138, kClick, Call<LightPage, &LightPage::OnMusicLayer>, "music layer"},
-    {140, 140, kClick, Call<LightPage, &LightPage::OnMusicLayer>, "music layer"},
-    {142, 142, kClick, Call<LightPage, &LightPage::OnMusicLayer>, "music layer"},
-    {144, 144, kClick, Call<LightPage, &LightPage::OnMusicLevel>, "music level"},
-    {146, 146, kClick, Call<LightPage, &LightPage::OnMusicLevel>, "music level"},
-    {148, 148, kClick, Call<LightPage, &LightPage::OnMusicLevel>, "music level"},
-    {150, 156, kClick, Call<LightPage, &LightPage::OnMusicLevel>, "music level"},
-    {71, 204, kAny, Call<LightPage, &LightPage::OnLightControl>, "light page"},
+    {L::kColourSetSelector, L::kColourSetSelector, kAny, Call<LightPage, &LightPage::OnCustomColourSet>, "custom colour set"},
+    {L::kApply, L::kApply, kAny, Nothing, "nothing"},
+    {L::kForeground, L::kForeground, kClick, Call<LightPage, &LightPage::OnMusicLayer>, "music layer"},
+    {L::kAmplitude, L::kAmplitude, kClick, Call<LightPage, &LightPage::OnMusicLayer>, "music layer"},
+    {L::kBackground, L::kBackground, kClick, Call<LightPage, &LightPage::OnMusicLayer>, "music layer"},
+    {L::kBackgroundBrightness, L::kBackgroundBrightness, kClick, Call<LightPage, &LightPage::OnMusicLayer>, "music layer"},
+    {L::kMusicEffect, L::kMusicEffect, kClick, Call<LightPage, &LightPage::OnMusicLevel>, "music level"},
+    {L::kSensitivity, L::kSensitivity, kClick, Call<LightPage, &LightPage::OnMusicLevel>, "music level"},
+    {L::kPollInterval, L::kPollInterval, kClick, Call<LightPage, &LightPage::OnMusicLevel>, "music level"},
+    {L::kMusicColourFirst, L::kMusicColourLast, kClick, Call<LightPage, &LightPage::OnMusicLevel>, "music level"},
+    {L::kModeList, L::kAreaLast, kAny, Call<LightPage, &LightPage::OnLightControl>, "light page"},
 
-    {207, 207, kAny, Call<MacroPage, &MacroPage::OnMacroList>, "macro list"},
-    {210, 212, kAny, Call<MacroPage, &MacroPage::OnMacroEvent>, "macro event"},
-    {213, 213, kAny, Call<MacroPage, &MacroPage::OnCaptureKey>, "captured key"},
-    {216, 216, kClick, Call<MacroPage, &MacroPage::OnInsertStep>, "insert step"},
-    {217, 222, kAny, Call<MacroPage, &MacroPage::OnMacroCommand>, "macro command"},
-    {223, 223, kNotifyEdited, Call<MacroPage, &MacroPage::OnPlayTimes>, "play times"},
-    {225, 226, kClick, Call<MacroPage, &MacroPage::OnDelayFixed>, "delay field off"},
-    {227, 227, kClick, Call<MacroPage, &MacroPage::OnDelayRecorded>, "delay field on"},
-    {230, 230, kAny, Call<MacroPage, &MacroPage::OnRecordStart>, "record start"},
-    {231, 231, kAny, Call<MacroPage, &MacroPage::OnRecordStop>, "record stop"},
-    {234, 234, kClick, Nothing, "nothing"},
-    {235, 237, kAny, Call<MacroPage, &MacroPage::OnStepButton>, "step button"},
-    {242, 242, kNotifyEdited, Call<MacroPage, &MacroPage::OnStepList>, "step edited"},
-    {243, 243, kAny, Call<MacroPage, &MacroPage::OnMacroSave>, "macro save"},
+    {M::kMacroList, M::kMacroList, kAny, Call<MacroPage, &MacroPage::OnMacroList>, "macro list"},
+    {M::kKeyRadio, M::kDelayRadio, kAny, Call<MacroPage, &MacroPage::OnMacroEvent>, "macro event"},
+    {M::kKeyField, M::kKeyField, kAny, Call<MacroPage, &MacroPage::OnCaptureKey>, "captured key"},
+    {M::kInsertStep, M::kInsertStep, kClick, Call<MacroPage, &MacroPage::OnInsertStep>, "insert step"},
+    {M::kAdd, M::kRename, kAny, Call<MacroPage, &MacroPage::OnMacroCommand>, "macro command"},
+    {M::kPlayTimes, M::kPlayTimes, kNotifyEdited, Call<MacroPage, &MacroPage::OnPlayTimes>, "play times"},
+    {M::kDelayMeasured, M::kDelayNone, kClick, Call<MacroPage, &MacroPage::OnDelayFixed>, "delay field off"},
+    {M::kDelayFixed, M::kDelayFixed, kClick, Call<MacroPage, &MacroPage::OnDelayRecorded>, "delay field on"},
+    {M::kRecord, M::kRecord, kAny, Call<MacroPage, &MacroPage::OnRecordStart>, "record start"},
+    {M::kStop, M::kStop, kAny, Call<MacroPage, &MacroPage::OnRecordStop>, "record stop"},
+    {M::kStepTime, M::kStepTime, kClick, Nothing, "nothing"},
+    {M::kStepUp, M::kStepDelete, kAny, Call<MacroPage, &MacroPage::OnStepButton>, "step button"},
+    {M::kStepList, M::kStepList, kNotifyEdited, Call<MacroPage, &MacroPage::OnStepList>, "step edited"},
+    {M::kSave, M::kSave, kAny, Call<MacroPage, &MacroPage::OnMacroSave>, "macro save"},
 
-    {246, 246, kClick, Call<ConfigPage, &ConfigPage::OnLanguage>, "language"},
-    {247, 247, kClick, Call<ConfigPage, &ConfigPage::OnAutorun>, "autorun"},
-    {248, 248, kClick, Call<ConfigPage, &ConfigPage::OnKeyReset>, "key profile reset"},
-    {249, 249, kClick, Call<ConfigPage, &ConfigPage::OnFactoryReset>, "factory reset"},
-    {250, 250, kClick, Call<ConfigPage, &ConfigPage::OnSoftwareUpdate>, "software update"},
-    {251, 251, kClick, Call<ConfigPage, &ConfigPage::OnFirmwareUpdate>, "firmware update"},
+    {C::kLanguage, C::kLanguage, kClick, Call<ConfigPage, &ConfigPage::OnLanguage>, "language"},
+    {C::kAutorun, C::kAutorun, kClick, Call<ConfigPage, &ConfigPage::OnAutorun>, "autorun"},
+    {C::kKeyReset, C::kKeyReset, kClick, Call<ConfigPage, &ConfigPage::OnKeyReset>, "key profile reset"},
+    {C::kFactoryReset, C::kFactoryReset, kClick, Call<ConfigPage, &ConfigPage::OnFactoryReset>, "factory reset"},
+    {C::kSoftwareUpdate, C::kSoftwareUpdate, kClick, Call<ConfigPage, &ConfigPage::OnSoftwareUpdate>, "software update"},
+    {C::kFirmwareUpdate, C::kFirmwareUpdate, kClick, Call<ConfigPage, &ConfigPage::OnFirmwareUpdate>, "firmware update"},
 };
 // clang-format on
 

@@ -3,6 +3,11 @@
 #include "app/base/AppPaths.h"
 #include "app/base/UIText.h"
 #include "app/session/KeyboardSession.h"
+#include "app/ui/layout/ConfigPageIds.h"
+#include "app/ui/layout/FrameIds.h"
+#include "app/ui/layout/HomePageIds.h"
+#include "app/ui/layout/KeyPageIds.h"
+#include "app/ui/layout/LightPageIds.h"
 #include "app/ui/layout/MainLayout.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "app/ui/window/MainWindowState.h"
@@ -18,29 +23,17 @@ using namespace VellumUI;
 
 namespace {
 
-constexpr unsigned kKeyViewId = 67;
-constexpr unsigned kLightViewId = 72;
-constexpr unsigned kBrightnessId = 75;
-constexpr unsigned kSpeedId = 77;
-constexpr unsigned kFactoryResetId = 249;
-constexpr unsigned kSoftwareUpdateId = 250;
-constexpr unsigned kFirmwareUpdateId = 251;
 // The upgrade button's status while it offers an update.
 constexpr int kUpdateAvailable = 1;
-constexpr unsigned kVersionId = 58;
-constexpr unsigned kNoticeId = 57;
-constexpr unsigned kTabBarId = 49;
-constexpr unsigned kPageBackgroundId = 35;
-constexpr unsigned kTabBarBackgroundId = 48;
 constexpr int kTextConnected = 60;
 
 // The keyboard view a layout means; null for views this window lacks.
 KeyboardCtrl* ViewOf(KeyboardDlg& dlg, KeyboardView view) {
     switch (view) {
     case KeyboardView::Keys:
-        return dynamic_cast<KeyboardCtrl*>(dlg.GetControl(kKeyViewId));
+        return dynamic_cast<KeyboardCtrl*>(dlg.GetControl(KeyPageId::kKeyView));
     case KeyboardView::Light:
-        return dynamic_cast<KeyboardCtrl*>(dlg.GetControl(kLightViewId));
+        return dynamic_cast<KeyboardCtrl*>(dlg.GetControl(LightPageId::kView));
     case KeyboardView::Tab7:
         break;
     }
@@ -118,10 +111,10 @@ void MainSessionView::ApplyDeviceConfig(const DeviceConfig& config) {
         home.AddDevice(record.name, 0, 0, record.device_type, false);
     }
     if (config.software_version) {
-        SetTitleOf(m_dlg, kVersionId, L"Ver: " + *config.software_version);
+        SetTitleOf(m_dlg, FrameId::kVersion, L"Ver: " + *config.software_version);
     }
     if (config.copyright_info) {
-        SetTitleOf(m_dlg, kNoticeId, *config.copyright_info);
+        SetTitleOf(m_dlg, HomePageId::kNotice, *config.copyright_info);
     }
 }
 
@@ -130,11 +123,11 @@ void MainSessionView::ApplyKeyboardLayout(const KeyboardLayout& layout) {
         m_dlg.GetState().pages.Get<CaptionBar>().SetTabVisible(tab.tab, tab.visible);
     }
     if (layout.firmware_update_visible) {
-        SetVisibleOf(m_dlg, kFirmwareUpdateId, *layout.firmware_update_visible);
+        SetVisibleOf(m_dlg, ConfigPageId::kFirmwareUpdate, *layout.firmware_update_visible);
     }
     if (layout.light_limits) {
-        SetSliderMax(m_dlg, kBrightnessId, layout.light_limits->brightness_max);
-        SetSliderMax(m_dlg, kSpeedId, layout.light_limits->speed_max);
+        SetSliderMax(m_dlg, LightPageId::kBrightness, layout.light_limits->brightness_max);
+        SetSliderMax(m_dlg, LightPageId::kSpeed, layout.light_limits->speed_max);
     }
     for (KeyboardView which : layout.views) {
         if (KeyboardCtrl* view = ViewOf(m_dlg, which)) {
@@ -175,9 +168,9 @@ void MainSessionView::OnConnectionState(const ConnectionState& state) {
         caption.SwitchTab(shown.selected_tab);
     }
     if (shown.factory_reset_shown) {
-        SetVisibleOf(m_dlg, kFactoryResetId, true);
+        SetVisibleOf(m_dlg, ConfigPageId::kFactoryReset, true);
     }
-    for (unsigned id : {kTabBarId, kPageBackgroundId, kTabBarBackgroundId}) {
+    for (unsigned id : {FrameId::kTabBar, FrameId::kPageBackground, FrameId::kTabBarBackground}) {
         SetVisibleOf(m_dlg, id, shown.device_controls_visible);
     }
     // The window shows no device name or picture beyond the device list.
@@ -217,7 +210,8 @@ void MainSessionView::OnKeyColoursChanged() {
 }
 
 void MainSessionView::OnUpdateAvailable(Update update) {
-    const unsigned id = update == Update::Software ? kSoftwareUpdateId : kFirmwareUpdateId;
+    const unsigned id =
+        update == Update::Software ? ConfigPageId::kSoftwareUpdate : ConfigPageId::kFirmwareUpdate;
     if (auto* button = dynamic_cast<UpgradeButton*>(m_dlg.GetControl(id))) {
         button->SetUpgradeStatus(kUpdateAvailable);
     }

@@ -5,6 +5,8 @@
 #include "app/platform/Launch.h"
 #include "app/session/KeyboardSession.h"
 #include "app/ui/dialogs/CloseWindowTipDlg.h"
+#include "app/ui/layout/FrameIds.h"
+#include "app/ui/layout/HomePageIds.h"
 #include "app/ui/layout/MainLayout.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "app/ui/window/MainPages.h"
@@ -39,15 +41,6 @@ constexpr std::array<TabInfo, 5> kTabs = {{
     {5, kConfigPage, 56, L"icon\\tab_config.png", L"icon\\icon_config.png"},
 }};
 
-constexpr unsigned kPageTitleId = 39;
-constexpr unsigned kCloseId = 41;
-constexpr unsigned kTabBarId = 49;
-constexpr unsigned kTabBarBackgroundId = 48;
-constexpr unsigned kPageBackgroundId = 35;
-constexpr unsigned kHomeHeadingId = 55;
-constexpr unsigned kDeviceListId = 56;
-constexpr unsigned kModeIconId = 47;
-
 // Connection mode icons: cable, 2.4 GHz receiver, Bluetooth.
 constexpr std::array<const wchar_t*, 3> kModeIcons = {L"icon\\mode_usb.png", L"icon\\mode_24g.png",
                                                       L"icon\\mode_bt.png"};
@@ -74,7 +67,7 @@ void SetTitleText(MControl* control, const std::wstring& text) {
 } // namespace
 
 void CaptionBar::Build() {
-    if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
+    if (auto* bar = ControlAs<MTabCtrl>(FrameId::kTabBar)) {
         bar->SetTabType(kVerticalTabs);
         bar->SetTabCtrlWidth(kTabItemSize);
         bar->SetItemWidth(kTabItemSize, kTabItemSize, false);
@@ -93,20 +86,20 @@ void CaptionBar::Build() {
 }
 
 void CaptionBar::RefreshCloseTip() {
-    if (MControl* close = Control(kCloseId)) {
+    if (MControl* close = Control(FrameId::kClose)) {
         const bool exits = ReadAppSetting(kSettingExitMode) == kExitModeExit;
         close->SetTooltip(LoadUIText(exits ? kTextCloseExits : kTextCloseAsks));
     }
 }
 
 void CaptionBar::RefreshTexts() {
-    if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
+    if (auto* bar = ControlAs<MTabCtrl>(FrameId::kTabBar)) {
         for (std::size_t index = 0; index < kTabs.size(); ++index) {
             bar->SetItemText(static_cast<int>(index), LoadUIText(kTabs[index].textId));
         }
     }
     const TabInfo& tab = kTabs[m_dlg.GetState().currentTab];
-    SetTitleText(Control(kPageTitleId), tab.itemId == 0 ? L"" : LoadUIText(tab.textId));
+    SetTitleText(Control(FrameId::kPageTitle), tab.itemId == 0 ? L"" : LoadUIText(tab.textId));
     RefreshCloseTip();
 }
 
@@ -126,18 +119,18 @@ void CaptionBar::SwitchTab(int index) {
     }
     const bool home = tab.itemId == 0;
     if (home) {
-        if (MControl* bar = Control(kTabBarId)) {
+        if (MControl* bar = Control(FrameId::kTabBar)) {
             bar->SetVisible(false);
         }
-        if (MControl* background = Control(kTabBarBackgroundId)) {
+        if (MControl* background = Control(FrameId::kTabBarBackground)) {
             background->SetVisible(false);
         }
     }
-    if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
+    if (auto* bar = ControlAs<MTabCtrl>(FrameId::kTabBar)) {
         bar->SetSelectItem(index);
     }
     m_dlg.GetSession().SetLightPageShown(tab.page == kLightPage);
-    auto* title = ControlAs<MControlFont>(kPageTitleId);
+    auto* title = ControlAs<MControlFont>(FrameId::kPageTitle);
     if (title) {
         title->SetTitle(home ? L"" : LoadUIText(tab.textId));
         if (tab.pageIcon) {
@@ -170,7 +163,7 @@ void CaptionBar::SetTabVisible(int item, bool visible) {
 }
 
 void CaptionBar::ApplyTabVisibility() {
-    if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
+    if (auto* bar = ControlAs<MTabCtrl>(FrameId::kTabBar)) {
         const auto& visible = m_dlg.GetState().tabVisible;
         for (std::size_t index = 0; index < visible.size(); ++index) {
             bar->SetItemVisible(static_cast<int>(index), visible[index]);
@@ -204,39 +197,39 @@ LRESULT CaptionBar::OnWebsite(const ControlEvent&) {
 }
 
 void HomePage::RefreshTexts() {
-    SetTitleText(Control(kHomeHeadingId),
+    SetTitleText(Control(HomePageId::kHeading),
                  LoadUIText(m_dlg.GetSession().IsConnected() ? kTextConnected : kTextNotConnected));
 }
 
 void HomePage::Build() {
-    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+    if (auto* list = ControlAs<CDeviceCtrl>(HomePageId::kDeviceList)) {
         list->SetModeIcons(kModeIcons[0], kModeIcons[1], kModeIcons[2]);
     }
 }
 
 void HomePage::AddDevice(const std::wstring& name, int vid, int pid, int deviceType, bool state) {
-    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+    if (auto* list = ControlAs<CDeviceCtrl>(HomePageId::kDeviceList)) {
         list->AddDevice(name, vid, pid, deviceType, state);
     }
 }
 
 void HomePage::ResetDeviceStates() {
-    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+    if (auto* list = ControlAs<CDeviceCtrl>(HomePageId::kDeviceList)) {
         list->ResetAllState();
     }
 }
 
 void HomePage::SetDeviceState(int deviceType, int state) {
-    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+    if (auto* list = ControlAs<CDeviceCtrl>(HomePageId::kDeviceList)) {
         list->SetDeviceState(deviceType, state);
     }
 }
 
 void HomePage::ShowConnectionMode(int deviceType, int mode) {
-    if (auto* list = ControlAs<CDeviceCtrl>(kDeviceListId)) {
+    if (auto* list = ControlAs<CDeviceCtrl>(HomePageId::kDeviceList)) {
         list->SetDeviceMode(deviceType, mode);
     }
-    if (auto* icon = ControlAs<MControlFont>(kModeIconId)) {
+    if (auto* icon = ControlAs<MControlFont>(FrameId::kModeIcon)) {
         const bool known = mode >= 0 && mode < static_cast<int>(kModeIcons.size());
         icon->SetVisible(known);
         if (known) {
@@ -246,12 +239,12 @@ void HomePage::ShowConnectionMode(int deviceType, int mode) {
 }
 
 int HomePage::GetSelectedDeviceType() const {
-    auto* list = ControlAs<CDeviceCtrl>(kDeviceListId);
+    auto* list = ControlAs<CDeviceCtrl>(HomePageId::kDeviceList);
     return list ? list->GetCurDeviceType() : 0;
 }
 
 LRESULT HomePage::OnDeviceSelect(const ControlEvent&) {
-    for (unsigned id : {kTabBarId, kPageBackgroundId, kTabBarBackgroundId}) {
+    for (unsigned id : {FrameId::kTabBar, FrameId::kPageBackground, FrameId::kTabBarBackground}) {
         if (MControl* control = Control(id)) {
             control->SetVisible(true);
         }

@@ -9,6 +9,8 @@
 #include "app/session/SessionUpdates.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/dialogs/CUIMessageBox.h"
+#include "app/ui/layout/ConfigPageIds.h"
+#include "app/ui/layout/LightPageIds.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "app/ui/window/MainPages.h"
 #include "app/ui/window/MainSessionView.h"
@@ -28,12 +30,6 @@ using namespace VellumUI;
 
 namespace {
 
-constexpr unsigned kCustomColourSetId = 110;
-constexpr unsigned kLanguageId = 246;
-constexpr unsigned kAutorunId = 247;
-constexpr unsigned kSoftwareUpdateId = 250;
-constexpr unsigned kFirmwareUpdateId = 251;
-constexpr unsigned kKeyboardPictureId = 252;
 constexpr int kConfigKeyboardMode = 102;
 
 // Question texts and captions of the page's message boxes.
@@ -70,7 +66,7 @@ std::wstring ProgramPath() {
 } // namespace
 
 void ConfigPage::Build() {
-    if (auto* keyboard = ControlAs<KeyboardCtrl>(kKeyboardPictureId)) {
+    if (auto* keyboard = ControlAs<KeyboardCtrl>(ConfigPageId::kKeyboardPicture)) {
         keyboard->SetKeyboardCtrlMode(kConfigKeyboardMode);
     }
     FillLanguages();
@@ -80,13 +76,13 @@ void ConfigPage::Build() {
 void ConfigPage::RefreshTexts() {
     // The labels and buttons follow the layout rows; the language names are
     // each in their own language and stay.
-    if (auto* combo = ControlAs<MComboBox>(kLanguageId)) {
+    if (auto* combo = ControlAs<MComboBox>(ConfigPageId::kLanguage)) {
         combo->SelectData(static_cast<std::uint32_t>(GetCurrentLanguage()));
     }
 }
 
 void ConfigPage::FillLanguages() {
-    auto* combo = ControlAs<MComboBox>(kLanguageId);
+    auto* combo = ControlAs<MComboBox>(ConfigPageId::kLanguage);
     if (!combo) {
         return;
     }
@@ -100,13 +96,13 @@ void ConfigPage::FillLanguages() {
 }
 
 void ConfigPage::ReadAutorun() {
-    if (auto* box = ControlAs<CCheckButton>(kAutorunId)) {
+    if (auto* box = ControlAs<CCheckButton>(ConfigPageId::kAutorun)) {
         box->SetCheck(ReadAutostart(Manager::GetDeviceName()));
     }
 }
 
 void ConfigPage::ApplyAutorun() {
-    auto* box = ControlAs<CCheckButton>(kAutorunId);
+    auto* box = ControlAs<CCheckButton>(ConfigPageId::kAutorun);
     if (!box) {
         return;
     }
@@ -119,7 +115,7 @@ void ConfigPage::ApplyAutorun() {
 }
 
 LRESULT ConfigPage::OnLanguage(const ControlEvent&) {
-    auto* combo = ControlAs<MComboBox>(kLanguageId);
+    auto* combo = ControlAs<MComboBox>(ConfigPageId::kLanguage);
     const int language = combo ? static_cast<int>(combo->GetCurData()) : 0;
     if (language == 0) {
         return Handled();
@@ -143,7 +139,7 @@ LRESULT ConfigPage::OnKeyReset(const ControlEvent&) {
     }
     MainWindowState& state = m_dlg.GetState();
     KeyboardDB::Instance().DeleteProfileKeys(m_dlg.GetSession().GetKeyProfile());
-    if (auto* sets = ControlAs<MComboBox>(kCustomColourSetId)) {
+    if (auto* sets = ControlAs<MComboBox>(LightPageId::kColourSetSelector)) {
         sets->SetCurSel(0);
     }
     state.pages.Get<KeyPage>().Reload();
@@ -161,17 +157,17 @@ LRESULT ConfigPage::OnFactoryReset(const ControlEvent&) {
     // The language a first run would choose, which is always one that ships
     // (a system language without texts must not leave the old choice).
     const int language = ChooseFirstRunLanguage();
-    if (auto* combo = ControlAs<MComboBox>(kLanguageId)) {
+    if (auto* combo = ControlAs<MComboBox>(ConfigPageId::kLanguage)) {
         combo->SelectData(static_cast<std::uint32_t>(language));
     }
-    if (auto* sets = ControlAs<MComboBox>(kCustomColourSetId)) {
+    if (auto* sets = ControlAs<MComboBox>(LightPageId::kColourSetSelector)) {
         sets->SetCurSel(0);
     }
     SetCurrentLanguage(language);
     WriteLanguageSetting(language);
     m_dlg.RefreshUIText();
 
-    if (auto* box = ControlAs<CCheckButton>(kAutorunId)) {
+    if (auto* box = ControlAs<CCheckButton>(ConfigPageId::kAutorun)) {
         box->SetCheck(false);
     }
     ApplyAutorun();
@@ -199,7 +195,7 @@ const SessionUpdates* ConfigPage::Updates() const {
 }
 
 LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
-    if (ShowsUpdate(kSoftwareUpdateId)) {
+    if (ShowsUpdate(ConfigPageId::kSoftwareUpdate)) {
         m_dlg.QueueTask(kTaskSoftwareUpdate);
         return Handled();
     }
@@ -216,7 +212,7 @@ LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
 }
 
 LRESULT ConfigPage::OnFirmwareUpdate(const ControlEvent&) {
-    const bool available = ShowsUpdate(kFirmwareUpdateId);
+    const bool available = ShowsUpdate(ConfigPageId::kFirmwareUpdate);
     const SessionUpdates* updates = Updates();
     const int text = available                                        ? kTextFirmwareAvailable
                      : updates && updates->HasServerFirmwareVersion() ? kTextFirmwareNone

@@ -11,6 +11,7 @@
 #include "app/ui/dialogs/CustomKeyDlg.h"
 #include "app/ui/dialogs/DefaultNames.h"
 #include "app/ui/dialogs/ExchangeFileDialog.h"
+#include "app/ui/layout/KeyPageIds.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "app/ui/window/MainPages.h"
 #include "app/ui/window/MainRoutes.h"
@@ -29,10 +30,7 @@ using namespace VellumUI;
 
 namespace {
 
-constexpr unsigned kProfileListId = 66;
-constexpr unsigned kKeyViewId = 67;
 constexpr int kTextDefaultProfile = 65;
-constexpr unsigned kKeyFunctionId = 69;
 constexpr int kKeyViewMode = 101;
 // The profile list's notifications.
 constexpr unsigned kRowDown = DListBox::kNotifyRowDown;
@@ -89,26 +87,26 @@ constexpr GroupText kGroupTexts[] = {
 } // namespace
 
 void KeyPage::Build() {
-    if (auto* view = ControlAs<KeyboardCtrl>(kKeyViewId)) {
+    if (auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView)) {
         view->SetKeyboardCtrlMode(kKeyViewMode);
     }
     // The picker is empty when made; its table of keys and functions is
     // filled once here, its descriptions by RefreshTexts.
-    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+    if (auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction)) {
         picker->InitItemInfo();
     }
     // The rename button edits the selected profile's name in place.
-    if (auto* profiles = ControlAs<DListBox>(kProfileListId)) {
+    if (auto* profiles = ControlAs<DListBox>(KeyPageId::kProfileList)) {
         profiles->EnableShowEdit(true);
     }
     RefreshTexts();
 }
 
 void KeyPage::RefreshTexts() {
-    if (auto* profiles = ControlAs<DListBox>(kProfileListId)) {
+    if (auto* profiles = ControlAs<DListBox>(KeyPageId::kProfileList)) {
         LocaliseListNames(*profiles, false, GetCurrentLanguage(), LoadUIText(kTextDefaultProfile));
     }
-    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+    if (auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction)) {
         for (const GroupText& group : kGroupTexts) {
             picker->SetItemDesc(group.group, LoadUIText(group.textId));
         }
@@ -133,7 +131,7 @@ void KeyPage::Reload() {
 void KeyPage::FillProfileList() {
     ProfileList& profiles = Profiles();
     m_dlg.GetSession().SetKeyProfile(profiles.GetKeyProfile());
-    auto* list = ControlAs<DListBox>(kProfileListId);
+    auto* list = ControlAs<DListBox>(KeyPageId::kProfileList);
     if (!list) {
         return;
     }
@@ -146,10 +144,10 @@ void KeyPage::FillProfileList() {
 }
 
 void KeyPage::ShowAssignments() {
-    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+    if (auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction)) {
         picker->SetItemCheckByItemData(0, 0, 0);
     }
-    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView);
     if (!view) {
         return;
     }
@@ -179,7 +177,7 @@ void KeyPage::ShowProfile(int profile) {
 }
 
 int KeyPage::SelectedKey() const {
-    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView);
     if (!view) {
         return 0;
     }
@@ -192,7 +190,7 @@ int KeyPage::SelectedKey() const {
 }
 
 bool KeyPage::SelectKeyCode(int keyCode) {
-    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView);
     if (!view) {
         return false;
     }
@@ -207,7 +205,7 @@ bool KeyPage::SelectKeyCode(int keyCode) {
 }
 
 bool KeyPage::OnKeySelected(int keyCode) {
-    auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId);
+    auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction);
     if (picker) {
         picker->SetItemCheckByItemData(0, 0, 0);
     }
@@ -217,7 +215,7 @@ bool KeyPage::OnKeySelected(int keyCode) {
     case KeySelection::Kind::None:
         return false;
     case KeySelection::Kind::FnKey:
-        if (auto* view = ControlAs<KeyboardCtrl>(kKeyViewId)) {
+        if (auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView)) {
             view->SetSelectItem(-1);
         }
         ShowMessageBox(LoadUIText(kTextFnKey), m_dlg.GetSafeHwnd(), LoadUIText(kTextFnKeyTitle),
@@ -245,8 +243,8 @@ bool KeyPage::AssignSelectedKey(const KeyMacroInfo& assignment) {
     if (outcome == AssignOutcome::NotAssignable || key < 1) {
         return false;
     }
-    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
-    auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId);
+    auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView);
+    auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction);
     const auto value = static_cast<std::uint32_t>(key);
     if (outcome == AssignOutcome::Cleared) {
         if (view) {
@@ -286,7 +284,7 @@ bool KeyPage::AssignPickerItem(int value, int data1, int data2, const std::wstri
 
 bool KeyPage::DisableSelectedKey() {
     const bool done = AssignSelectedKey(DisabledAssignment(LoadUIText(kTextDisabled)));
-    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+    if (auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction)) {
         picker->SetItemCheckByItemData(0, 0, 0);
     }
     return done;
@@ -294,7 +292,7 @@ bool KeyPage::DisableSelectedKey() {
 
 bool KeyPage::ResetSelectedKey() {
     const bool done = AssignSelectedKey(KeyMacroInfo{});
-    if (auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId)) {
+    if (auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction)) {
         picker->SetItemCheckByItemData(0, 0, 0);
     }
     return done;
@@ -304,7 +302,7 @@ bool KeyPage::SelectProfile(int index) {
     ProfileList& profiles = Profiles();
     const bool selected = profiles.Select(index);
     m_dlg.GetSession().SetKeyProfile(profiles.GetKeyProfile());
-    if (auto* view = ControlAs<KeyboardCtrl>(kKeyViewId)) {
+    if (auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView)) {
         view->SetEnabled(selected);
     }
     ShowAssignments();
@@ -348,7 +346,7 @@ bool KeyPage::RenameSelectedProfile(const std::wstring& text) {
     }
     // The item shows what the list holds: the new name or the stored one.
     const int index = profiles.GetCurSel();
-    auto* list = ControlAs<DListBox>(kProfileListId);
+    auto* list = ControlAs<DListBox>(KeyPageId::kProfileList);
     if (list && index >= 0 && index < static_cast<int>(profiles.GetItems().size())) {
         list->ModifyItemString(index, profiles.GetItems()[static_cast<std::size_t>(index)].text);
         list->UpdateControl(true);
@@ -376,7 +374,7 @@ LRESULT KeyPage::OnProfileDelete(const ControlEvent&) {
 }
 
 LRESULT KeyPage::OnProfileRename(const ControlEvent&) {
-    if (auto* list = ControlAs<DListBox>(kProfileListId)) {
+    if (auto* list = ControlAs<DListBox>(KeyPageId::kProfileList)) {
         list->ShowEdit();
         list->UpdateControl(true);
         list->SetControlFocus(true);
@@ -441,7 +439,7 @@ LRESULT KeyPage::OnProfileExport(const ControlEvent&) {
 }
 
 LRESULT KeyPage::OnProfileList(const ControlEvent& e) {
-    auto* list = ControlAs<DListBox>(kProfileListId);
+    auto* list = ControlAs<DListBox>(KeyPageId::kProfileList);
     if (!list) {
         return Handled();
     }
@@ -502,7 +500,7 @@ void KeyPage::OnKeyMenuCommand(LPARAM command) {
 }
 
 LRESULT KeyPage::OnKeyView(const ControlEvent& e) {
-    auto* view = ControlAs<KeyboardCtrl>(kKeyViewId);
+    auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView);
     if (!view || (e.code != kKeyClick && e.code != kKeyRightClick)) {
         return Handled();
     }
@@ -514,12 +512,12 @@ LRESULT KeyPage::OnKeyView(const ControlEvent& e) {
 }
 
 LRESULT KeyPage::OnKeyFunction(const ControlEvent& e) {
-    if (e.code == kNotifyKeyFunction && e.id != kKeyFunctionId) {
+    if (e.code == kNotifyKeyFunction && e.id != KeyPageId::kKeyFunction) {
         // A command of the key menu, when it comes as a notification.
         OnKeyMenuCommand(static_cast<LPARAM>(e.wParam));
         return Handled();
     }
-    auto* picker = ControlAs<KeyFuncControl>(kKeyFunctionId);
+    auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction);
     int value = 0;
     int data1 = 0;
     int data2 = 0;

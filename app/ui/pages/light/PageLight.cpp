@@ -6,6 +6,7 @@
 #include "app/lighting/LightModes.h"
 #include "app/session/KeyboardSession.h"
 #include "app/session/SessionLight.h"
+#include "app/ui/layout/LightPageIds.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "app/ui/window/MainPages.h"
 #include "app/ui/window/MainWindowState.h"
@@ -27,13 +28,8 @@ using namespace VellumUI;
 
 namespace {
 
-namespace LC = LightControl;
-namespace MC = MusicControl;
+namespace L = LightPageId;
 
-constexpr unsigned kLightViewId = LC::kView;
-constexpr unsigned kCustomColourSetId = LC::kColourSetSelector;
-constexpr unsigned kMusicSourceId = MC::kEffect;
-constexpr unsigned kMusicIntervalId = MC::kPollInterval;
 // Text of the custom colour sets ("%s 1" ... "%s 3") and of the two music
 // sources.
 constexpr int kTextColourSet = 86;
@@ -47,13 +43,18 @@ struct SliderSetup {
     bool showText;
 };
 constexpr SliderSetup kSliders[] = {
-    {75, 1, 4, 4, true},       {77, 1, 4, 3, true},      {120, 0, 255, 255, false},
-    {121, 0, 255, 225, false}, {122, 0, 255, 0, false},  {138, 0, 200, 60, true},
-    {142, 0, 100, 100, true},  {146, 0, 200, 100, true},
+    {L::kBrightness, 1, 4, 4, true},
+    {L::kSpeed, 1, 4, 3, true},
+    {L::kRedSlider, 0, 255, 255, false},
+    {L::kGreenSlider, 0, 255, 225, false},
+    {L::kBlueSlider, 0, 255, 0, false},
+    {L::kAmplitude, 0, 200, 60, true},
+    {L::kBackgroundBrightness, 0, 100, 100, true},
+    {L::kSensitivity, 0, 200, 100, true},
 };
 
 // The colour values typed in beside the R, G and B sliders.
-constexpr unsigned kColourEdits[] = {123, 124, 125};
+constexpr unsigned kColourEdits[] = {L::kRedField, L::kGreenField, L::kBlueField};
 constexpr int kColourDigits = 3;
 
 // Capture intervals of the music level, in milliseconds.
@@ -63,22 +64,40 @@ constexpr std::uint32_t kMusicIntervals[] = {33, 66, 99};
 struct IdRange {
     unsigned first, last;
 };
-constexpr IdRange kBrightnessRow{74, 75};
-constexpr IdRange kSpeedRow{76, 77};
-constexpr IdRange kDirectionLabel{78, 78};
-constexpr IdRange kLeftRight{79, 80};
-constexpr IdRange kTopBottom{81, 82};
-constexpr IdRange kPaletteRows[3] = {{83, 91}, {92, 100}, {101, 109}};
-constexpr IdRange kSwatchRow{112, 113};
-constexpr IdRange kColourEditor{115, 134};
-constexpr IdRange kMusicLayerRows{135, 142};
-constexpr IdRange kMusicLevelRows{143, 156};
-constexpr IdRange kAreaRows{157, 204};
-// The apply button, its label and the custom colour set selector.
-constexpr unsigned kPerKeyIds[] = {110, 111, 114};
-constexpr unsigned kPresetLast = LC::kPresetFirst + LC::kPresets - 1;
-constexpr unsigned kRedSliderLast = LC::kRedSlider + 2;
-constexpr unsigned kRedFieldLast = LC::kRedField + 2;
+constexpr IdRange kBrightnessRow{L::kBrightnessLabel, L::kBrightness};
+constexpr IdRange kSpeedRow{L::kSpeedLabel, L::kSpeed};
+constexpr IdRange kDirectionLabel{L::kDirectionLabel, L::kDirectionLabel};
+constexpr IdRange kLeftRight{L::kLeft, L::kRight};
+constexpr IdRange kTopBottom{L::kTop, L::kBottom};
+// Each palette group: its label and its buttons.
+constexpr IdRange kPaletteRows[kPaletteGroups] = {
+    {L::kPalette1Label, L::kPalette1First + kPaletteEntries - 1},
+    {L::kPalette2Label, L::kPalette2First + kPaletteEntries - 1},
+    {L::kPalette3Label, L::kPalette3Last}};
+constexpr IdRange kSwatchRow{L::kSwatch, L::kColourful};
+constexpr IdRange kColourEditor{L::kEditorPanel, L::kPresetLast};
+constexpr IdRange kMusicLayerRows{L::kForegroundLabel, L::kBackgroundBrightness};
+constexpr IdRange kMusicLevelRows{L::kMusicEffectLabel, L::kMusicColourLast};
+constexpr IdRange kAreaRows{L::kAreaFirst, L::kAreaLast};
+// The colour set selector, the apply button and the selector's label.
+constexpr unsigned kPerKeyIds[] = {L::kColourSetSelector, L::kApply, L::kColourSetLabel};
+
+// The radio button of a direction; 0 for none.
+unsigned DirectionButton(LightDirection direction) {
+    switch (direction) {
+    case LightDirection::Left:
+        return L::kLeft;
+    case LightDirection::Right:
+        return L::kRight;
+    case LightDirection::Top:
+        return L::kTop;
+    case LightDirection::Bottom:
+        return L::kBottom;
+    case LightDirection::None:
+        break;
+    }
+    return 0;
+}
 
 std::wstring ColourSetName(int number) {
     return LoadUIText(kTextColourSet) + L" " + std::to_wstring(number);
@@ -130,23 +149,23 @@ bool IsFamilyB(KeyboardDlg& dlg) {
 }
 
 bool IsColourfulChecked(KeyboardDlg& dlg) {
-    auto* box = Find<CCheckButton>(dlg, LC::kColourful);
+    auto* box = Find<CCheckButton>(dlg, L::kColourful);
     return box && box->GetCheck();
 }
 
-void CheckColourButton(KeyboardDlg& dlg, int id) {
-    if (auto* button = Find<CColorButton>(dlg, static_cast<unsigned>(id))) {
+void CheckColourButton(KeyboardDlg& dlg, unsigned id) {
+    if (auto* button = Find<CColorButton>(dlg, id)) {
         button->SetCheck(true);
     }
 }
 
-// Sliders 120-122 and fields 123-125 show the colour's bytes.
+// The red, green and blue sliders and fields show the colour's bytes.
 void ShowRgb(KeyboardDlg& dlg, const std::array<int, 3>& rgb) {
     for (unsigned i = 0; i < 3; ++i) {
-        if (auto* slider = Find<MSlider>(dlg, LC::kRedSlider + i)) {
+        if (auto* slider = Find<MSlider>(dlg, L::kRedSlider + i)) {
             slider->SetProgress(rgb[i]);
         }
-        if (auto* field = Find<MEdit>(dlg, LC::kRedField + i)) {
+        if (auto* field = Find<MEdit>(dlg, L::kRedField + i)) {
             field->SetControlTitle(std::to_wstring(rgb[i]));
         }
     }
@@ -156,7 +175,7 @@ void ShowRgb(KeyboardDlg& dlg, const std::array<int, 3>& rgb) {
 std::array<int, 3> ReadRgbFields(KeyboardDlg& dlg) {
     std::array<int, 3> rgb{};
     for (unsigned i = 0; i < 3; ++i) {
-        if (auto* field = Find<MEdit>(dlg, LC::kRedField + i)) {
+        if (auto* field = Find<MEdit>(dlg, L::kRedField + i)) {
             rgb[i] = LightModes::ParseColourField(field->GetEditText()).value;
         }
     }
@@ -164,9 +183,9 @@ std::array<int, 3> ReadRgbFields(KeyboardDlg& dlg) {
 }
 
 void ApplyChange(KeyboardDlg& dlg, SessionLight& light, const LightChange& change) {
-    auto* view = Find<KeyboardCtrl>(dlg, kLightViewId);
+    auto* view = Find<KeyboardCtrl>(dlg, L::kView);
     if (change.swatch) {
-        if (auto* swatch = Find<CColorButton>(dlg, LC::kSwatch)) {
+        if (auto* swatch = Find<CColorButton>(dlg, L::kSwatch)) {
             swatch->SetColor(*change.swatch);
         }
     }
@@ -174,7 +193,7 @@ void ApplyChange(KeyboardDlg& dlg, SessionLight& light, const LightChange& chang
         ShowRgb(dlg, *change.rgb);
     }
     if (change.colourful_unchecked) {
-        if (auto* box = Find<CCheckButton>(dlg, LC::kColourful)) {
+        if (auto* box = Find<CCheckButton>(dlg, L::kColourful)) {
             box->SetCheck(false);
         }
     }
@@ -191,7 +210,7 @@ void ApplyChange(KeyboardDlg& dlg, SessionLight& light, const LightChange& chang
 }
 
 void ApplyKeyboardView(KeyboardDlg& dlg, const LightPageView& v) {
-    auto* view = Find<KeyboardCtrl>(dlg, kLightViewId);
+    auto* view = Find<KeyboardCtrl>(dlg, L::kView);
     if (!view) {
         return;
     }
@@ -215,31 +234,32 @@ void ApplyKeyboardView(KeyboardDlg& dlg, const LightPageView& v) {
 
 void ApplySettingRows(KeyboardDlg& dlg, const LightPageView& v) {
     ShowRange(dlg, kBrightnessRow, v.show_brightness || v.per_key);
-    if (auto* slider = Find<MSlider>(dlg, LC::kBrightness)) {
+    if (auto* slider = Find<MSlider>(dlg, L::kBrightness)) {
         slider->SetProgress(v.brightness);
     }
     ShowRange(dlg, kSpeedRow, v.show_speed);
-    if (auto* slider = Find<MSlider>(dlg, LC::kSpeed)) {
+    if (auto* slider = Find<MSlider>(dlg, L::kSpeed)) {
         slider->SetProgress(v.speed);
     }
     ShowRange(dlg, kDirectionLabel, v.show_direction_label);
     ShowRange(dlg, kLeftRight, v.show_left_right);
     ShowRange(dlg, kTopBottom, v.show_top_bottom);
-    if (v.checked_direction != 0) {
-        if (auto* button = Find<CRadioButton>(dlg, static_cast<unsigned>(v.checked_direction))) {
+    if (const unsigned id = DirectionButton(v.checked_direction); id != 0) {
+        if (auto* button = Find<CRadioButton>(dlg, id)) {
             button->SetCheck(true);
         }
     }
-    for (int group = 0; group < 3; ++group) {
+    for (int group = 0; group < kPaletteGroups; ++group) {
         ShowRange(dlg, kPaletteRows[group], v.show_palette[group]);
-        if (v.show_palette[group] && v.checked_palette[group] != 0) {
-            CheckColourButton(dlg, v.checked_palette[group]);
+        if (v.show_palette[group] && v.checked_palette[group] >= 0) {
+            CheckColourButton(dlg, L::kPaletteFirst[group] +
+                                       static_cast<unsigned>(v.checked_palette[group]));
         }
     }
     ShowRange(dlg, kAreaRows, v.show_areas);
     if (v.show_areas) {
-        for (int id : v.checked_area) {
-            CheckColourButton(dlg, id);
+        for (int area = 0; area < kLightAreas; ++area) {
+            CheckColourButton(dlg, L::AreaButton(area, v.checked_area[area]));
         }
     }
 }
@@ -247,10 +267,10 @@ void ApplySettingRows(KeyboardDlg& dlg, const LightPageView& v) {
 void ApplyColourRows(KeyboardDlg& dlg, const LightPageView& v) {
     ShowRange(dlg, kSwatchRow, v.show_swatch);
     if (v.show_swatch) {
-        if (auto* swatch = Find<CColorButton>(dlg, LC::kSwatch)) {
+        if (auto* swatch = Find<CColorButton>(dlg, L::kSwatch)) {
             swatch->SetColor(v.swatch);
         }
-        if (auto* box = Find<CCheckButton>(dlg, LC::kColourful)) {
+        if (auto* box = Find<CCheckButton>(dlg, L::kColourful)) {
             box->SetCheck(v.colourful_checked);
         }
     }
@@ -266,14 +286,14 @@ void ApplyColourRows(KeyboardDlg& dlg, const LightPageView& v) {
 // The music level settings of family B keyboards, as the controls show them.
 void ReadMusicLevelSettings(KeyboardDlg& dlg) {
     KeyboardSession& session = dlg.GetSession();
-    if (auto* effect = Find<MComboBox>(dlg, MC::kEffect); effect && effect->GetCurSel() >= 0) {
+    if (auto* effect = Find<MComboBox>(dlg, L::kMusicEffect); effect && effect->GetCurSel() >= 0) {
         session.GetProtocol().SetMusicEffect(
             static_cast<int>(effect->GetItemData(effect->GetCurSel())));
     }
-    if (auto* sensitivity = Find<MSlider>(dlg, MC::kSensitivity)) {
+    if (auto* sensitivity = Find<MSlider>(dlg, L::kSensitivity)) {
         session.GetProtocol().SetMusicSensitivity(sensitivity->GetProgress());
     }
-    if (auto* interval = Find<MComboBox>(dlg, MC::kPollInterval);
+    if (auto* interval = Find<MComboBox>(dlg, L::kPollInterval);
         interval && interval->GetCurSel() >= 0) {
         session.GetLight().level.SetPollInterval(
             static_cast<int>(interval->GetItemData(interval->GetCurSel())));
@@ -328,12 +348,12 @@ void FillLayerCombo(MComboBox* combo, std::span<const MusicComboItem> items) {
 }
 
 void ShowMusicLayer(KeyboardDlg& dlg, const MusicLayerControls& layer) {
-    SelectComboData(Find<MComboBox>(dlg, MC::kForeground), layer.foreground);
-    SelectComboData(Find<MComboBox>(dlg, MC::kBackground), layer.background);
-    if (auto* slider = Find<MSlider>(dlg, MC::kAmplitude)) {
+    SelectComboData(Find<MComboBox>(dlg, L::kForeground), layer.foreground);
+    SelectComboData(Find<MComboBox>(dlg, L::kBackground), layer.background);
+    if (auto* slider = Find<MSlider>(dlg, L::kAmplitude)) {
         slider->SetProgress(layer.amplitude);
     }
-    if (auto* slider = Find<MSlider>(dlg, MC::kBackgroundBrightness)) {
+    if (auto* slider = Find<MSlider>(dlg, L::kBackgroundBrightness)) {
         slider->SetProgress(layer.background_brightness);
     }
 }
@@ -348,7 +368,7 @@ int ComboData(const ControlEvent& e, MComboBox* combo) {
 // The view's colours, key by key, as the per-key set is stored.
 std::vector<KeyColour> ViewColours(KeyboardDlg& dlg) {
     std::vector<KeyColour> colours;
-    if (auto* view = Find<KeyboardCtrl>(dlg, kLightViewId)) {
+    if (auto* view = Find<KeyboardCtrl>(dlg, L::kView)) {
         for (const KeyColorValue& key : view->GetKeyColors()) {
             colours.push_back({static_cast<int>(key.keyValue), key.colour});
         }
@@ -366,51 +386,55 @@ int SliderValue(KeyboardDlg& dlg, unsigned id) {
     return slider ? slider->GetProgress() : 0;
 }
 
-bool IsPaletteButton(unsigned id) {
-    for (int first : LC::kPaletteFirst) {
-        if (In(id, static_cast<unsigned>(first),
-               static_cast<unsigned>(first) + LC::kPaletteButtons - 1)) {
-            return true;
+// The colour index of a palette button, or -1 for any other control.
+int PaletteIndex(unsigned id) {
+    for (unsigned first : L::kPaletteFirst) {
+        if (In(id, first, first + kPaletteEntries - 1)) {
+            return static_cast<int>(id - first);
         }
     }
-    return false;
+    return -1;
 }
 
 // A click on one of the page's setting controls: what the logic changed.
 LightChange SettingClick(KeyboardDlg& dlg, LightModes& modes, unsigned id) {
-    if (id == kLightViewId) {
+    if (id == L::kView) {
         // The user painted keys: the view's colours are the live colours.
         dlg.GetSession().SetKeyColours(ViewColours(dlg));
         return modes.IsPerKeyMode() ? modes.SaveCustomKeyColors(ViewColours(dlg)) : LightChange{};
     }
-    if (id == LC::kBrightness) {
+    if (id == L::kBrightness) {
         return modes.SetBrightness(SliderValue(dlg, id));
     }
-    if (id == LC::kSpeed) {
+    if (id == L::kSpeed) {
         return modes.SetSpeed(SliderValue(dlg, id));
     }
-    if (id == LC::kLeft || id == LC::kRight) {
-        return modes.SetDirection(IsChecked(dlg, LC::kLeft));
+    if (id == L::kLeft || id == L::kRight) {
+        return modes.SetDirection(IsChecked(dlg, L::kLeft));
     }
-    if (IsPaletteButton(id)) {
-        return modes.SelectPalette(static_cast<int>(id));
+    if (const int index = PaletteIndex(id); index >= 0) {
+        return modes.SelectPalette(index);
     }
-    if (id == LC::kColourful) {
-        return modes.SetColorful(IsChecked(dlg, LC::kColourful), true);
+    if (id == L::kColourful) {
+        return modes.SetColorful(IsChecked(dlg, L::kColourful), true);
     }
-    if (In(id, LC::kPresetFirst, kPresetLast)) {
-        return modes.PickColour(LightModes::PresetColour(static_cast<int>(id) - LC::kPresetFirst),
+    if (In(id, L::kPresetFirst, L::kPresetLast)) {
+        return modes.PickColour(LightModes::PresetColour(static_cast<int>(id - L::kPresetFirst)),
                                 IsColourfulChecked(dlg));
     }
-    if (In(id, LC::kRedSlider, kRedSliderLast)) {
-        if (auto* field = Find<MEdit>(dlg, LC::kRedField + (id - LC::kRedSlider))) {
+    if (In(id, L::kRedSlider, L::kBlueSlider)) {
+        if (auto* field = Find<MEdit>(dlg, L::kRedField + (id - L::kRedSlider))) {
             field->SetControlTitle(std::to_wstring(SliderValue(dlg, id)));
         }
         return modes.EditColour(ReadRgbFields(dlg), IsColourfulChecked(dlg));
     }
-    const unsigned areaLast = LC::kAreaFirst + LC::kAreaStride * LC::kAreas - 1;
-    if (In(id, LC::kAreaFirst, areaLast)) {
-        return modes.SelectAreaColour(static_cast<int>(id));
+    if (In(id, L::kAreaFirst, L::kAreaLast)) {
+        // Each area is its label, then its buttons.
+        const unsigned offset = id - L::kAreaFirst;
+        const unsigned slot = offset % L::kAreaStride;
+        return slot == 0 ? LightChange{}
+                         : modes.SelectAreaColour(static_cast<int>(offset / L::kAreaStride),
+                                                  static_cast<int>(slot) - 1);
     }
     return {};
 }
@@ -426,7 +450,7 @@ LightChange ColourFieldChanged(KeyboardDlg& dlg, LightModes& modes, unsigned id)
     if (value.rewrite) {
         field->SetControlTitle(std::to_wstring(value.value));
     }
-    if (auto* slider = Find<MSlider>(dlg, LC::kRedSlider + (id - LC::kRedField))) {
+    if (auto* slider = Find<MSlider>(dlg, L::kRedSlider + (id - L::kRedField))) {
         slider->SetProgress(value.value);
     }
     return modes.EditColour(ReadRgbFields(dlg), IsColourfulChecked(dlg));
@@ -449,31 +473,31 @@ void LightPage::Build() {
             edit->SetLimitText(kColourDigits);
         }
     }
-    if (auto* sets = ControlAs<MComboBox>(kCustomColourSetId)) {
+    if (auto* sets = ControlAs<MComboBox>(L::kColourSetSelector)) {
         for (int number = 1; number <= kColourSets; ++number) {
             sets->AddItem(ColourSetName(number), static_cast<std::uint32_t>(number));
         }
         sets->SetCurSel(0);
     }
-    if (auto* sources = ControlAs<MComboBox>(kMusicSourceId)) {
+    if (auto* sources = ControlAs<MComboBox>(L::kMusicEffect)) {
         std::uint32_t data = 1;
         for (int text : kTextMusicSources) {
             sources->AddItem(LoadUIText(text), data++);
         }
         sources->SetCurSel(0);
     }
-    if (auto* intervals = ControlAs<MComboBox>(kMusicIntervalId)) {
+    if (auto* intervals = ControlAs<MComboBox>(L::kPollInterval)) {
         for (std::uint32_t ms : kMusicIntervals) {
             intervals->AddItem(std::to_wstring(ms) + L"ms", ms);
         }
         intervals->SetCurSel(0);
     }
-    FillLayerCombo(ControlAs<MComboBox>(MC::kForeground), MusicLayers::kForegroundItems);
-    FillLayerCombo(ControlAs<MComboBox>(MC::kBackground), MusicLayers::kBackgroundItems);
+    FillLayerCombo(ControlAs<MComboBox>(L::kForeground), MusicLayers::kForegroundItems);
+    FillLayerCombo(ControlAs<MComboBox>(L::kBackground), MusicLayers::kBackgroundItems);
 }
 
 void LightPage::RefreshTexts() {
-    if (auto* sets = ControlAs<MComboBox>(kCustomColourSetId)) {
+    if (auto* sets = ControlAs<MComboBox>(L::kColourSetSelector)) {
         for (int number = 1; number <= kColourSets; ++number) {
             sets->SetItemText(number - 1, ColourSetName(number));
         }
@@ -483,16 +507,16 @@ void LightPage::RefreshTexts() {
 // The tab switch: the selected effect is shown and, unless it is a music or
 // screen effect, written to the keyboard again.
 void LightPage::SelectLightMode() {
-    auto* list = ControlAs<DListBox>(LC::kModeList);
+    auto* list = ControlAs<DListBox>(L::kModeList);
     if (!list || list->GetCurSel() < 0) {
         return;
     }
-    OnLightControl({LC::kModeList, DListBox::kNotifyRowUp, 0, 0});
+    OnLightControl({L::kModeList, DListBox::kNotifyRowUp, 0, 0});
 }
 
 void LightPage::Reload() {
     SessionLight* light = LightOf(m_dlg);
-    auto* list = ControlAs<DListBox>(LC::kModeList);
+    auto* list = ControlAs<DListBox>(L::kModeList);
     if (!light || !list) {
         return;
     }
@@ -520,7 +544,7 @@ std::vector<KeyColour> LightPage::GetViewColours() const {
 // The view shows the session's live colours; keys the session does not
 // name keep theirs. One repaint.
 void LightPage::ShowSessionColours() {
-    auto* view = ControlAs<KeyboardCtrl>(kLightViewId);
+    auto* view = ControlAs<KeyboardCtrl>(L::kView);
     if (!view) {
         return;
     }
@@ -540,8 +564,8 @@ LRESULT LightPage::OnLightControl(const ControlEvent& e) {
     }
     LightModes& modes = light->modes;
     const unsigned id = e.id;
-    if (id == LC::kModeList) {
-        auto* list = ControlAs<DListBox>(LC::kModeList);
+    if (id == L::kModeList) {
+        auto* list = ControlAs<DListBox>(L::kModeList);
         const auto selection = list ? modes.SelectLightMode(static_cast<int>(e.code),
                                                             static_cast<int>(list->GetCurData()))
                                     : std::nullopt;
@@ -554,13 +578,13 @@ LRESULT LightPage::OnLightControl(const ControlEvent& e) {
         }
         return Handled();
     }
-    if (In(id, LC::kRedField, kRedFieldLast)) {
+    if (In(id, L::kRedField, L::kBlueField)) {
         if (e.code == kNotifyEditChanged) {
             ApplyChange(m_dlg, *light, ColourFieldChanged(m_dlg, modes, id));
         }
         return Handled();
     }
-    if (id == LC::kColourPalette) {
+    if (id == L::kColourPalette) {
         if (e.code == CirclePalette::kNotifyColour) {
             ApplyChange(
                 m_dlg, *light,
@@ -578,7 +602,7 @@ LRESULT LightPage::OnLightControl(const ControlEvent& e) {
 // The custom colour set selector: the keyboard switches to the chosen set
 // and the view shows its stored colours.
 LRESULT LightPage::OnCustomColourSet(const ControlEvent& e) {
-    auto* sets = ControlAs<MComboBox>(kCustomColourSetId);
+    auto* sets = ControlAs<MComboBox>(L::kColourSetSelector);
     if (!sets || e.code != kNotifyClick) {
         return Handled();
     }
@@ -595,20 +619,20 @@ LRESULT LightPage::OnMusicLayer(const ControlEvent& e) {
         return Handled();
     }
     switch (e.id) {
-    case MC::kForeground:
+    case L::kForeground:
         if (const int kind = ComboData(e, ControlAs<MComboBox>(e.id)); kind >= 0) {
             light->layers.SetForeground(kind);
         }
         break;
-    case MC::kBackground:
+    case L::kBackground:
         if (const int kind = ComboData(e, ControlAs<MComboBox>(e.id)); kind >= 0) {
             light->layers.SetBackground(kind);
         }
         break;
-    case MC::kAmplitude:
+    case L::kAmplitude:
         light->layers.SetAmplitude(SliderValue(m_dlg, e.id));
         break;
-    case MC::kBackgroundBrightness:
+    case L::kBackgroundBrightness:
         light->layers.SetBackgroundBrightness(SliderValue(m_dlg, e.id));
         break;
     default:
@@ -620,18 +644,18 @@ LRESULT LightPage::OnMusicLayer(const ControlEvent& e) {
 LRESULT LightPage::OnMusicLevel(const ControlEvent& e) {
     KeyboardSession& session = m_dlg.GetSession();
     KeyboardProtocol& protocol = session.GetProtocol();
-    if (e.id == MC::kEffect) {
+    if (e.id == L::kMusicEffect) {
         if (const int effect = ComboData(e, ControlAs<MComboBox>(e.id)); effect >= 0) {
             protocol.SetMusicEffect(effect);
         }
-    } else if (e.id == MC::kSensitivity) {
+    } else if (e.id == L::kSensitivity) {
         protocol.SetMusicSensitivity(SliderValue(m_dlg, e.id));
-    } else if (e.id == MC::kPollInterval) {
+    } else if (e.id == L::kPollInterval) {
         if (const int ms = ComboData(e, ControlAs<MComboBox>(e.id)); ms > 0) {
             session.GetLight().level.SetPollInterval(ms);
         }
-    } else if (In(e.id, MC::kColourFirst, MC::kColourFirst + LC::kPaletteButtons - 2)) {
-        protocol.SetMusicColour(static_cast<int>(e.id) - MC::kColourFirst);
+    } else if (In(e.id, L::kMusicColourFirst, L::kMusicColourLast)) {
+        protocol.SetMusicColour(static_cast<int>(e.id - L::kMusicColourFirst));
     }
     return Handled();
 }

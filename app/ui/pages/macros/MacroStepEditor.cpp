@@ -2,6 +2,7 @@
 
 #include "app/base/AppSettings.h"
 #include "app/keys/MacroRecorder.h"
+#include "app/ui/layout/MacroPageIds.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
@@ -17,13 +18,8 @@ using namespace VellumUI;
 
 namespace {
 
-constexpr unsigned kPlaceListId = 209; // before / after the selected step
-constexpr unsigned kKeyRadio = 210;
-constexpr unsigned kMouseRadio = 211;
-constexpr unsigned kDelayRadio = 212;
-constexpr unsigned kKeyFieldId = 213;
-constexpr unsigned kDelayFieldId = 214;
-constexpr unsigned kMouseListId = 215;
+namespace Id = MacroPageId;
+
 // Longest delay the delay field's four digits give.
 constexpr int kMaxDelayMs = 9999;
 
@@ -31,8 +27,9 @@ struct Input {
     unsigned radio;
     unsigned field;
 };
-constexpr Input kInputs[] = {
-    {kKeyRadio, kKeyFieldId}, {kMouseRadio, kMouseListId}, {kDelayRadio, kDelayFieldId}};
+constexpr Input kInputs[] = {{Id::kKeyRadio, Id::kKeyField},
+                             {Id::kMouseRadio, Id::kMouseButtonList},
+                             {Id::kDelayRadio, Id::kDelayField}};
 
 } // namespace
 
@@ -53,13 +50,13 @@ void MacroStepEditor::ShowInputOf(unsigned radioId) {
             list->SetCurSel(0);
         }
     }
-    if (radioId == kKeyRadio) {
+    if (radioId == Id::kKeyRadio) {
         m_caughtKey = 0;
     }
 }
 
 bool MacroStepEditor::OnWindowKey(UINT msg, WPARAM virtualKey, LPARAM keyData) {
-    MControl* field = m_dlg.GetControl(kKeyFieldId);
+    MControl* field = m_dlg.GetControl(Id::kKeyField);
     if (!field || !field->IsVisible() || m_dlg.GetManager().GetFocusControl() != field) {
         return false;
     }
@@ -82,19 +79,19 @@ bool MacroStepEditor::OnWindowKey(UINT msg, WPARAM virtualKey, LPARAM keyData) {
 
 MacroStepEditor::Request MacroStepEditor::GetRequest() const {
     Request request;
-    if (auto* place = dynamic_cast<MComboBox*>(m_dlg.GetControl(kPlaceListId))) {
+    if (auto* place = dynamic_cast<MComboBox*>(m_dlg.GetControl(Id::kPlaceList))) {
         request.beforeSelected = place->GetCurSel() != 1;
     }
     auto checked = [this](unsigned id) {
         auto* radio = dynamic_cast<CRadioButton*>(m_dlg.GetControl(id));
         return radio && radio->GetCheck();
     };
-    if (checked(kKeyRadio) && m_caughtKey != 0) {
+    if (checked(Id::kKeyRadio) && m_caughtKey != 0) {
         request.kind = Request::Kind::Key;
         request.virtualKey = m_caughtKey;
         request.name = MacroKeyName(m_caughtKey);
-    } else if (checked(kDelayRadio)) {
-        auto* edit = dynamic_cast<MEdit*>(m_dlg.GetControl(kDelayFieldId));
+    } else if (checked(Id::kDelayRadio)) {
+        auto* edit = dynamic_cast<MEdit*>(m_dlg.GetControl(Id::kDelayField));
         if (edit && !edit->GetEditText().empty()) {
             request.kind = Request::Kind::Delay;
             request.delay = std::clamp(DecimalValue(edit->GetEditText()), 0, kMaxDelayMs);

@@ -1,9 +1,8 @@
 // The macro page's single-step editor: the radios Keyboard, Mouse and Delay
-// (210-212) show their input and hide the other two (the key field 213, the
-// mouse button list 215, the delay field 214); the key field catches the
-// next key pressed while it has the focus and shows its name; Insert (216)
-// asks for the step the editor describes, before or after the selected step
-// (the list 209).
+// show their input and hide the other two (the key field, the mouse button
+// list, the delay field); the key field catches the next key pressed while
+// it has the focus and shows its name; Insert asks for the step the editor
+// describes, before or after the selected step (the place list).
 //
 // Mouse buttons are shown but make no step: the virtual keyboard that plays
 // macros has no buttons. UI thread only.

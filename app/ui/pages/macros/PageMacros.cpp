@@ -17,6 +17,8 @@
 #include "app/ui/dialogs/CUIMessageBox.h"
 #include "app/ui/dialogs/DefaultNames.h"
 #include "app/ui/dialogs/ExchangeFileDialog.h"
+#include "app/ui/layout/FrameIds.h"
+#include "app/ui/layout/MacroPageIds.h"
 #include "app/ui/pages/macros/MacroStepEditor.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "app/ui/window/MainPages.h"
@@ -40,35 +42,11 @@ using namespace VellumUI;
 
 namespace {
 
-constexpr unsigned kMacroListId = 207;
-constexpr unsigned kMacroKindId = 209;
-constexpr int kTextDefaultMacro = 331;
-constexpr unsigned kPlayModeId = 215;
-constexpr unsigned kKeyEventRadio = 210;
-constexpr unsigned kCapturedKeyId = 213;
-constexpr unsigned kPlayTimesId = 223;
-constexpr unsigned kDelayMeasuredRadio = 225;
-constexpr unsigned kDelayNoneRadio = 226;
-constexpr unsigned kDelayFixedRadio = 227;
-constexpr unsigned kDelayId = 228;
-constexpr unsigned kRecordId = 230;
-constexpr unsigned kStopId = 231;
-constexpr unsigned kStepListId = 242;
-constexpr unsigned kTabBarId = 49;
-constexpr int kMacroKindTexts[] = {302, 303};
-constexpr int kPlayModeTexts[] = {307, 308, 309};
+namespace Id = MacroPageId;
 
-// Macro buttons.
-constexpr unsigned kAddId = 217;
-constexpr unsigned kDeleteId = 218;
-constexpr unsigned kCopyId = 219;
-constexpr unsigned kImportId = 220;
-constexpr unsigned kExportId = 221;
-constexpr unsigned kRenameId = 222;
-// Step buttons.
-constexpr unsigned kStepUpId = 235;
-constexpr unsigned kStepDownId = 236;
-constexpr unsigned kStepDeleteId = 237;
+constexpr int kTextDefaultMacro = 331;
+constexpr int kPlaceTexts[] = {302, 303};
+constexpr int kMouseButtonTexts[] = {307, 308, 309};
 
 // The list's paste menu: its one item and the message its choice arrives as.
 constexpr unsigned kPasteItemId = 610;
@@ -86,32 +64,15 @@ constexpr int kTextImportRefused = 549;
 constexpr int kTextExportFailed = 550;
 
 // Controls that act on the selected macro: disabled while none is selected.
-constexpr unsigned kSelectionControls[] = {209,
-                                           210,
-                                           211,
-                                           212,
-                                           213,
-                                           214,
-                                           215,
-                                           216,
-                                           kDeleteId,
-                                           kCopyId,
-                                           kExportId,
-                                           kRenameId,
-                                           kPlayTimesId,
-                                           kDelayMeasuredRadio,
-                                           kDelayNoneRadio,
-                                           kDelayFixedRadio,
-                                           kRecordId,
-                                           234,
-                                           kStepUpId,
-                                           kStepDownId,
-                                           kStepDeleteId,
-                                           kStepListId,
-                                           243};
+constexpr unsigned kSelectionControls[] = {
+    Id::kPlaceList,  Id::kKeyRadio,        Id::kMouseRadio, Id::kDelayRadio,    Id::kKeyField,
+    Id::kDelayField, Id::kMouseButtonList, Id::kInsertStep, Id::kDelete,        Id::kCopy,
+    Id::kExport,     Id::kRename,          Id::kPlayTimes,  Id::kDelayMeasured, Id::kDelayNone,
+    Id::kDelayFixed, Id::kRecord,          Id::kStepTime,   Id::kStepUp,        Id::kStepDown,
+    Id::kStepDelete, Id::kStepList,        Id::kSave};
 // Controls that stay usable without a selection; a recording disables them
 // too.
-constexpr unsigned kListControls[] = {kMacroListId, kAddId, kImportId};
+constexpr unsigned kListControls[] = {Id::kMacroList, Id::kAdd, Id::kImport};
 
 // The page's edit boxes: digits only or not, length limit, first text.
 struct EditSetup {
@@ -121,10 +82,10 @@ struct EditSetup {
     const wchar_t* text;
 };
 constexpr EditSetup kEdits[] = {
-    {kCapturedKeyId, false, 60, L""},
-    {214, true, 4, L""},
-    {kPlayTimesId, true, 2, L"1"},
-    {kDelayId, true, 4, L"10"},
+    {Id::kKeyField, false, 60, L""},
+    {Id::kDelayField, true, 4, L""},
+    {Id::kPlayTimes, true, 2, L"1"},
+    {Id::kFixedDelay, true, 4, L"10"},
 };
 
 std::int64_t MonotonicMs() {
@@ -233,47 +194,47 @@ void MacroPage::Build() {
     }
     // The captured key field shows the key the recorder caught; typing is
     // discarded.
-    if (auto* edit = ControlAs<MEdit>(kCapturedKeyId)) {
+    if (auto* edit = ControlAs<MEdit>(Id::kKeyField)) {
         edit->EnableCharMessage(false);
     }
-    if (auto* kind = ControlAs<MComboBox>(kMacroKindId)) {
+    if (auto* kind = ControlAs<MComboBox>(Id::kPlaceList)) {
         std::uint32_t data = 0;
-        for (int text : kMacroKindTexts) {
+        for (int text : kPlaceTexts) {
             kind->AddItem(LoadUIText(text), data++);
         }
         kind->SetCurSel(0);
     }
-    if (auto* mode = ControlAs<MComboBox>(kPlayModeId)) {
+    if (auto* mode = ControlAs<MComboBox>(Id::kMouseButtonList)) {
         std::uint32_t data = 1;
-        for (int text : kPlayModeTexts) {
+        for (int text : kMouseButtonTexts) {
             mode->AddItem(LoadUIText(text), data++);
         }
         mode->SetCurSel(0);
     }
     // Keyboard is the step editor's first input (the layout shows only its
     // key field); recorded delays the first delay mode.
-    for (unsigned id : {kKeyEventRadio, kDelayMeasuredRadio}) {
+    for (unsigned id : {Id::kKeyRadio, Id::kDelayMeasured}) {
         if (auto* radio = ControlAs<CRadioButton>(id)) {
             radio->SetCheck(true);
         }
     }
-    if (auto* macros = ControlAs<DListBox>(kMacroListId)) {
+    if (auto* macros = ControlAs<DListBox>(Id::kMacroList)) {
         macros->EnableShowEdit(true);
     }
 }
 
 void MacroPage::RefreshTexts() {
-    if (auto* macros = ControlAs<DListBox>(kMacroListId)) {
+    if (auto* macros = ControlAs<DListBox>(Id::kMacroList)) {
         LocaliseListNames(*macros, true, GetCurrentLanguage(), LoadUIText(kTextDefaultMacro));
     }
-    if (auto* kind = ControlAs<MComboBox>(kMacroKindId)) {
+    if (auto* kind = ControlAs<MComboBox>(Id::kPlaceList)) {
         for (int index = 0; index < 2; ++index) {
-            kind->SetItemText(index, LoadUIText(kMacroKindTexts[index]));
+            kind->SetItemText(index, LoadUIText(kPlaceTexts[index]));
         }
     }
-    if (auto* mode = ControlAs<MComboBox>(kPlayModeId)) {
+    if (auto* mode = ControlAs<MComboBox>(Id::kMouseButtonList)) {
         for (int index = 0; index < 3; ++index) {
-            mode->SetItemText(index, LoadUIText(kPlayModeTexts[index]));
+            mode->SetItemText(index, LoadUIText(kMouseButtonTexts[index]));
         }
     }
     if (m_work && !m_work->recorder.IsRecording()) {
@@ -307,8 +268,8 @@ void EnableControls(MDialog& dlg, bool selected, bool listControls) {
         }
     }
     // The fixed delay field follows its radio.
-    auto* fixed = dynamic_cast<CRadioButton*>(dlg.GetControl(kDelayFixedRadio));
-    if (MControl* delay = dlg.GetControl(kDelayId)) {
+    auto* fixed = dynamic_cast<CRadioButton*>(dlg.GetControl(Id::kDelayFixed));
+    if (MControl* delay = dlg.GetControl(Id::kFixedDelay)) {
         delay->SetEnabled(selected && fixed && fixed->GetCheck());
     }
 }
@@ -327,7 +288,7 @@ void MacroPage::Reload() {
 }
 
 void MacroPage::Work::ShowList() {
-    auto* macros = As<DListBox>(kMacroListId);
+    auto* macros = As<DListBox>(Id::kMacroList);
     if (!macros) {
         return;
     }
@@ -339,7 +300,7 @@ void MacroPage::Work::ShowList() {
 }
 
 void MacroPage::Work::ShowSteps() {
-    auto* steps = As<CRecordList>(kStepListId);
+    auto* steps = As<CRecordList>(Id::kStepList);
     if (!steps) {
         return;
     }
@@ -354,16 +315,16 @@ void MacroPage::Work::ShowSteps() {
 // a selection.
 void MacroPage::Work::ShowSelection() {
     const MacroPlaySettings& settings = list.GetPlaySettings();
-    if (auto* times = As<MEdit>(kPlayTimesId)) {
+    if (auto* times = As<MEdit>(Id::kPlayTimes)) {
         times->SetEditText(std::to_wstring(settings.play_times));
     }
-    const unsigned radio = settings.delay_type == kDelayNone    ? kDelayNoneRadio
-                           : settings.delay_type == kDelayFixed ? kDelayFixedRadio
-                                                                : kDelayMeasuredRadio;
+    const unsigned radio = settings.delay_type == kDelayNone    ? Id::kDelayNone
+                           : settings.delay_type == kDelayFixed ? Id::kDelayFixed
+                                                                : Id::kDelayMeasured;
     if (auto* checked = As<CRadioButton>(radio)) {
         checked->SetCheck(true);
     }
-    if (auto* delay = As<MEdit>(kDelayId)) {
+    if (auto* delay = As<MEdit>(Id::kFixedDelay)) {
         delay->SetEditText(std::to_wstring(
             settings.delay_type == kDelayFixed ? settings.delay_time : kDefaultFixedDelayMs));
     }
@@ -371,23 +332,24 @@ void MacroPage::Work::ShowSelection() {
     EnableControls(dlg, list.GetSelectedMacro() > 0, true);
 }
 
-// The delay mode and the fixed delay the radios and edit 228 give.
+// The delay mode and the fixed delay the radios and the fixed delay field
+// give.
 std::pair<int, int> MacroPage::Work::ChosenDelay() const {
     auto checked = [this](unsigned id) {
         auto* radio = As<CRadioButton>(id);
         return radio && radio->GetCheck();
     };
-    if (checked(kDelayFixedRadio)) {
-        auto* delay = As<MEdit>(kDelayId);
+    if (checked(Id::kDelayFixed)) {
+        auto* delay = As<MEdit>(Id::kFixedDelay);
         return {kDelayFixed, delay ? LeadingNumber(delay->GetEditText()) : kDefaultFixedDelayMs};
     }
-    return {checked(kDelayNoneRadio) ? kDelayNone : kDelayMeasured, kDefaultFixedDelayMs};
+    return {checked(Id::kDelayNone) ? kDelayNone : kDelayMeasured, kDefaultFixedDelayMs};
 }
 
 // ---- the macro list ----
 
 LRESULT MacroPage::OnMacroList(const ControlEvent& e) {
-    auto* macros = ControlAs<DListBox>(kMacroListId);
+    auto* macros = ControlAs<DListBox>(Id::kMacroList);
     if (!macros || IsRecording()) {
         return Handled();
     }
@@ -411,7 +373,7 @@ LRESULT MacroPage::OnMacroList(const ControlEvent& e) {
 
 void MacroPage::Work::FinishRename(const std::wstring& text) {
     const MacroRenameOutcome outcome = list.RenameSelected(text);
-    if (auto* macros = As<DListBox>(kMacroListId); macros && list.GetCurSel() >= 0) {
+    if (auto* macros = As<DListBox>(Id::kMacroList); macros && list.GetCurSel() >= 0) {
         macros->ModifyItemString(list.GetCurSel(),
                                  list.GetItems()[static_cast<std::size_t>(list.GetCurSel())].text);
     }
@@ -453,13 +415,13 @@ LRESULT MacroPage::OnMacroCommand(const ControlEvent& e) {
     }
     MacroList& list = GetWork().list;
     switch (e.id) {
-    case kAddId:
+    case Id::kAdd:
         if (list.Add()) {
             GetWork().ShowList();
             GetWork().ShowSelection();
         }
         break;
-    case kDeleteId:
+    case Id::kDelete:
         if (list.GetSelectedMacro() > 0) {
             list.DeleteSelected();
             GetWork().ShowList();
@@ -467,20 +429,20 @@ LRESULT MacroPage::OnMacroCommand(const ControlEvent& e) {
             GetWork().RefreshKeysAfterChange();
         }
         break;
-    case kCopyId:
+    case Id::kCopy:
         if (list.CopySelected()) {
             GetWork().ShowList();
         }
         break;
-    case kRenameId:
-        if (auto* macros = ControlAs<DListBox>(kMacroListId); macros && list.GetCurSel() >= 0) {
+    case Id::kRename:
+        if (auto* macros = ControlAs<DListBox>(Id::kMacroList); macros && list.GetCurSel() >= 0) {
             macros->ShowEdit();
         }
         break;
-    case kImportId:
+    case Id::kImport:
         GetWork().ImportMacroFile();
         break;
-    case kExportId:
+    case Id::kExport:
         GetWork().ExportMacroFile();
         break;
     default:
@@ -531,7 +493,7 @@ void MacroPage::Work::ImportMacroFile() {
         return;
     }
     list.AddImported(result.name, result.macro_id);
-    if (auto* macros = As<DListBox>(kMacroListId)) {
+    if (auto* macros = As<DListBox>(Id::kMacroList)) {
         macros->AddString(result.name, static_cast<std::uint32_t>(result.macro_id), 0);
     }
     if (list.GetCurSel() < 0) {
@@ -545,7 +507,7 @@ void MacroPage::Work::ImportMacroFile() {
 // ---- play settings ----
 
 LRESULT MacroPage::OnPlayTimes(const ControlEvent&) {
-    auto* times = ControlAs<MEdit>(kPlayTimesId);
+    auto* times = ControlAs<MEdit>(Id::kPlayTimes);
     if (!times || IsRecording()) {
         return Handled();
     }
@@ -559,14 +521,14 @@ LRESULT MacroPage::OnPlayTimes(const ControlEvent&) {
 }
 
 LRESULT MacroPage::OnDelayFixed(const ControlEvent&) {
-    if (MControl* delay = Control(kDelayId)) {
+    if (MControl* delay = Control(Id::kFixedDelay)) {
         delay->SetEnabled(false);
     }
     return Handled();
 }
 
 LRESULT MacroPage::OnDelayRecorded(const ControlEvent&) {
-    if (MControl* delay = Control(kDelayId)) {
+    if (MControl* delay = Control(Id::kFixedDelay)) {
         delay->SetEnabled(true);
     }
     return Handled();
@@ -575,7 +537,7 @@ LRESULT MacroPage::OnDelayRecorded(const ControlEvent&) {
 // ---- the step list ----
 
 LRESULT MacroPage::OnStepButton(const ControlEvent& e) {
-    auto* steps = ControlAs<CRecordList>(kStepListId);
+    auto* steps = ControlAs<CRecordList>(Id::kStepList);
     if (e.code != kClick || !steps || IsRecording()) {
         return Handled();
     }
@@ -583,13 +545,13 @@ LRESULT MacroPage::OnStepButton(const ControlEvent& e) {
     list.SetStepSel(steps->GetCurSel());
     bool changed = false;
     switch (e.id) {
-    case kStepUpId:
+    case Id::kStepUp:
         changed = list.MoveStepUp();
         break;
-    case kStepDownId:
+    case Id::kStepDown:
         changed = list.MoveStepDown();
         break;
-    case kStepDeleteId:
+    case Id::kStepDelete:
         changed = list.DeleteStep();
         break;
     default:
@@ -603,7 +565,7 @@ LRESULT MacroPage::OnStepButton(const ControlEvent& e) {
 }
 
 LRESULT MacroPage::OnStepList(const ControlEvent& e) {
-    auto* steps = ControlAs<CRecordList>(kStepListId);
+    auto* steps = ControlAs<CRecordList>(Id::kStepList);
     if (!steps || IsRecording()) {
         return Handled();
     }
@@ -663,20 +625,20 @@ LRESULT MacroPage::OnRecordStop(const ControlEvent& e) {
 }
 
 void MacroPage::Work::SetRecordingControls(bool recording) {
-    if (MControl* record = dlg.GetControl(kRecordId)) {
+    if (MControl* record = dlg.GetControl(Id::kRecord)) {
         record->SetVisible(!recording);
     }
-    if (MControl* stop = dlg.GetControl(kStopId)) {
+    if (MControl* stop = dlg.GetControl(Id::kStop)) {
         stop->SetVisible(recording);
     }
-    if (MControl* tabs = dlg.GetControl(kTabBarId)) {
+    if (MControl* tabs = dlg.GetControl(FrameId::kTabBar)) {
         tabs->SetEnabled(!recording);
     }
     EnableControls(dlg, !recording && list.GetSelectedMacro() > 0, !recording);
 }
 
 void MacroPage::Work::MirrorRecorded(const MacroRecorder::Outcome& outcome) {
-    auto* steps = As<CRecordList>(kStepListId);
+    auto* steps = As<CRecordList>(Id::kStepList);
     const std::vector<MacroRecordInfo>& recorded = list.GetSteps();
     if (!steps) {
         return;
@@ -726,7 +688,7 @@ LRESULT MacroPage::OnCaptureKey(const ControlEvent&) {
 // recording settings give, or the typed delay after the step before the
 // insertion point.
 LRESULT MacroPage::OnInsertStep(const ControlEvent& e) {
-    auto* steps = ControlAs<CRecordList>(kStepListId);
+    auto* steps = ControlAs<CRecordList>(Id::kStepList);
     if (e.code != kClick || !steps || IsRecording()) {
         return Handled();
     }

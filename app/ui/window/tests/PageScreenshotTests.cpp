@@ -2,6 +2,9 @@
 // reviewed golden pictures in app/ui/window/tests/golden/ (the
 // `quillon_golden_pictures` target draws them anew), and written as PNG
 // files to "screenshots/" in the build's runtime folder for translators.
+#include "app/ui/layout/FrameIds.h"
+#include "app/ui/layout/HomePageIds.h"
+#include "app/ui/layout/KeyPageIds.h"
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainRoutes.h"
 #include "tools/testing/GoldenPicture.h"
@@ -13,8 +16,6 @@ namespace Quillon::Testing {
 namespace {
 
 constexpr const char* kPages[] = {"home", "keys", "macros", "light", "configuration"};
-constexpr unsigned kDeviceList = 56;
-constexpr unsigned kTabBar = 49;
 // Virtual time for a page switch to be painted.
 constexpr int kSettleMs = 20;
 
@@ -24,8 +25,8 @@ protected:
     void ShowPage(int language, int index) {
         SetCurrentLanguage(language);
         dlg->RefreshUIText();
-        dlg->OnMessage(kDeviceList, kNotifyDeviceSelect, 0, 0);
-        dlg->OnMessage(kTabBar, kNotifyTabSelect, index, 0);
+        dlg->OnMessage(HomePageId::kDeviceList, kNotifyDeviceSelect, 0, 0);
+        dlg->OnMessage(FrameId::kTabBar, kNotifyTabSelect, index, 0);
         Settle();
     }
     void Settle() {
@@ -59,7 +60,6 @@ TEST_F(PagePictureTest, EveryPageInEveryLanguageLooksAsReviewed) {
 // The comparison sees a control that moved by a few pixels.
 TEST_F(PagePictureTest, AControlMovedByThreePixelsIsADifference) {
     constexpr int kKeysPage = 1;
-    constexpr unsigned kAddProfileButton = 60;
     if (QuillonTesting::IsUpdatingGoldens()) {
         GTEST_SKIP() << "the golden pictures are being drawn anew";
     }
@@ -67,7 +67,7 @@ TEST_F(PagePictureTest, AControlMovedByThreePixelsIsADifference) {
     ASSERT_EQ(QuillonTesting::CompareWithGolden(headless->GetPicture(dlg->GetSafeHwnd()),
                                                 Golden(kLanguageEnglish, kKeysPage)),
               "");
-    VellumUI::MControl* button = Control(kAddProfileButton);
+    VellumUI::MControl* button = Control(KeyPageId::kProfileAdd);
     ASSERT_NE(button, nullptr);
     VellumUI::Rect moved = button->GetRect();
     moved.left += 3;

@@ -9,6 +9,8 @@
 #include "app/base/AppPaths.h"
 #include "app/device/HidDeviceManager.h"
 #include "app/ui/dialogs/CUIMessageBox.h"
+#include "app/ui/layout/ConfigPageIds.h"
+#include "app/ui/layout/HomePageIds.h"
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainRoutes.h"
 #include "app/update/CurlHttpClient.h"
@@ -28,9 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr unsigned kSoftwareButton = 250;
-constexpr unsigned kFirmwareButton = 251;
-constexpr unsigned kHeading = 55;
 constexpr int kConnectedText = 60;
 // The simulated Q400 reports firmware 0x0103, which counts as 103.
 constexpr const char* kKeyboardFirmware = "103";
@@ -92,7 +91,8 @@ protected:
     // checks and what they queue) to be done, then runs what they posted.
     void Settle() {
         ASSERT_TRUE(PumpUntil([&] {
-            return TitleOf(Control(kHeading)) == LoadUIText(kConnectedText) && session->IsIdle();
+            return TitleOf(Control(HomePageId::kHeading)) == LoadUIText(kConnectedText) &&
+                   session->IsIdle();
         }));
         Pump();
     }
@@ -127,7 +127,7 @@ protected:
             const auto box = platform->FindWindow(L"VellumClient", L"MessageBox");
             platform->PostMessage(box, VellumUI::WM_USERCLOSE, VellumUI::IDOK, 0);
         });
-        EXPECT_EQ(dlg->OnMessage(kFirmwareButton, kClick, 0, 0), 1);
+        EXPECT_EQ(dlg->OnMessage(ConfigPageId::kFirmwareUpdate, kClick, 0, 0), 1);
     }
 
     QuillonTesting::TempDir serverDir;
@@ -152,8 +152,8 @@ TEST_F(UpdateWiringTest, BadgesFollowTheServersVersions) {
         server.Serve("fw/version", std::string(c.firmware) + "\n");
         Start();
         Settle();
-        EXPECT_EQ(Badge(kSoftwareButton), c.badge);
-        EXPECT_EQ(Badge(kFirmwareButton), c.badge);
+        EXPECT_EQ(Badge(ConfigPageId::kSoftwareUpdate), c.badge);
+        EXPECT_EQ(Badge(ConfigPageId::kFirmwareUpdate), c.badge);
         StopWindow();
     }
 }
@@ -167,11 +167,11 @@ TEST_F(UpdateWiringTest, UpdateButtonsQueueTheDownloads) {
     Settle();
     // The newer software was fetched at once; it held no installer, so the
     // button offers it.
-    ASSERT_EQ(Badge(kSoftwareButton), 1);
+    ASSERT_EQ(Badge(ConfigPageId::kSoftwareUpdate), 1);
     ASSERT_TRUE(fs::remove(Downloads() / "software-notes.txt"));
     ASSERT_FALSE(fs::exists(Downloads() / "firmware-notes.txt"));
 
-    EXPECT_EQ(dlg->OnMessage(kSoftwareButton, kClick, 0, 0), 1);
+    EXPECT_EQ(dlg->OnMessage(ConfigPageId::kSoftwareUpdate, kClick, 0, 0), 1);
     EXPECT_TRUE(PumpUntil([&] { return fs::exists(Downloads() / "software-notes.txt"); }));
     // The firmware is current; the user asks for it again.
     ConfirmFirmwareUpdate();
@@ -187,10 +187,10 @@ TEST_F(UpdateWiringTest, WithoutAnAnswerTheButtonsSaySoAndTheCheckRunsAgain) {
     // The server answers from now on; what the buttons say comes from the
     // checks made so far, and the software button's click asks again.
     server.Serve("sw/version", std::string(kInstalledSoftware) + "\n");
-    EXPECT_EQ(ClickAndRead(kSoftwareButton), LoadUIText(178));
-    EXPECT_EQ(ClickAndRead(kFirmwareButton), LoadUIText(179));
+    EXPECT_EQ(ClickAndRead(ConfigPageId::kSoftwareUpdate), LoadUIText(178));
+    EXPECT_EQ(ClickAndRead(ConfigPageId::kFirmwareUpdate), LoadUIText(179));
     Settle();
-    EXPECT_EQ(ClickAndRead(kSoftwareButton), LoadUIText(175));
+    EXPECT_EQ(ClickAndRead(ConfigPageId::kSoftwareUpdate), LoadUIText(175));
     Settle();
 }
 

@@ -2,6 +2,9 @@
 // deleted through the page, and key assignments carried out end to end. A
 // key of the simulated keyboard goes in through the simulator's control pipe
 // and what comes out of the recording virtual device is the oracle.
+#include "app/ui/layout/HomePageIds.h"
+#include "app/ui/layout/KeyPageIds.h"
+#include "app/ui/layout/MacroPageIds.h"
 #include "app/ui/testing/MainWindowRig.h"
 
 // After the window's headers: the input event codes define names the
@@ -39,8 +42,6 @@ constexpr int kKeyB = 5;
 // An unassigned key pressed after each probe: once it comes out, everything
 // before it has been carried out.
 constexpr int kMarkerKey = 6; // C
-constexpr unsigned kProfileListId = 66;
-constexpr unsigned kMacroListId = 207;
 constexpr int kTextConnected = 60;
 
 // The texts of a list box's items, in order.
@@ -109,7 +110,7 @@ protected:
         }
         return down;
     }
-    std::vector<std::wstring> ListTexts() { return ItemTexts(Control(kProfileListId)); }
+    std::vector<std::wstring> ListTexts() { return ItemTexts(Control(KeyPageId::kProfileList)); }
 
     QuillonTesting::TempDir scratch;
     std::filesystem::path pipe;
@@ -128,7 +129,7 @@ TEST_F(KeyPageTest, ProfilesAreAddedRenamedAndDeletedInTheListAndTheDatabase) {
     // The rename button opens the list's editor over the selected row; Enter
     // ends the edit and the name is stored.
     dlg->OnMessage(62, kClick, 0, 0);
-    auto& list = *dynamic_cast<VellumUI::DListBox*>(Control(kProfileListId));
+    auto& list = *dynamic_cast<VellumUI::DListBox*>(Control(KeyPageId::kProfileList));
     auto* editor = dynamic_cast<VellumUI::HeadlessTextEntry*>(list.GetEditEntry());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->IsVisible());
@@ -265,7 +266,6 @@ TEST_F(KeyPageTest, EveryKindTheFilterCarriesOutComesOutAndTheOthersAreWithheld)
 // The notice line at the foot of the window is drawn over nothing a shown
 // page holds.
 TEST_F(MainWindowTest, TheNoticeLineCoversNoControlOfTheShownPage) {
-    constexpr unsigned kNoticeId = 57;
     const auto shown = [this](unsigned id) {
         VellumUI::MControl* control = Control(id);
         if (!control || !control->IsVisible()) {
@@ -277,14 +277,14 @@ TEST_F(MainWindowTest, TheNoticeLineCoversNoControlOfTheShownPage) {
     dlg->OnMessage(56, kNotifyDeviceSelect, 0, 0);
     for (unsigned tab = 0; tab < 5; ++tab) {
         dlg->OnMessage(49, kNotifyTabSelect, tab, 0);
-        if (!shown(kNoticeId)) {
+        if (!shown(HomePageId::kNotice)) {
             continue;
         }
-        const VellumUI::Rect notice = Control(kNoticeId)->GetRect();
+        const VellumUI::Rect notice = Control(HomePageId::kNotice)->GetRect();
         for (const LayoutTable& table : AllLayouts()) {
             for (const ControlSpec& row : table.rows()) {
                 // The page containers hold the pages; they are not drawn.
-                if (row.parent == 0 || row.id == kNoticeId || !shown(row.id)) {
+                if (row.parent == 0 || row.id == HomePageId::kNotice || !shown(row.id)) {
                     continue;
                 }
                 EXPECT_FALSE(Control(row.id)->GetRect().Intersects(notice))
@@ -415,7 +415,7 @@ protected:
         Page().OnKeyMenuCommand(command);
         EXPECT_TRUE(script.Finished());
     }
-    std::vector<std::wstring> ListTexts() { return ItemTexts(Control(kProfileListId)); }
+    std::vector<std::wstring> ListTexts() { return ItemTexts(Control(KeyPageId::kProfileList)); }
 };
 
 constexpr unsigned kMenuMacro = 608;
@@ -517,7 +517,7 @@ TEST_F(KeyDialogTest, AnExportedProfileImportsAsANewSelectedProfileWithTheSameKe
     EXPECT_EQ(ListTexts(), expected);
     const int imported = Profile();
     EXPECT_NE(imported, exported);
-    auto* list = dynamic_cast<VellumUI::DListBox*>(Control(kProfileListId));
+    auto* list = dynamic_cast<VellumUI::DListBox*>(Control(KeyPageId::kProfileList));
     EXPECT_EQ(list->GetCurSel(), static_cast<int>(before.size()));
     EXPECT_EQ(Db().GetActiveProfile(), imported);
     std::vector<KeyMacroInfo> original;
@@ -547,7 +547,7 @@ TEST_F(KeyDialogTest, AnImportAddsTheMacrosTheDatabaseLacksAndTheMacroListShowsT
     ASSERT_TRUE(Page().ExportProfileFile());
     ASSERT_TRUE(Db().DeleteMacro(macro));
     dlg->GetState().pages.Get<MacroPage>().Reload();
-    ASSERT_TRUE(ItemTexts(Control(kMacroListId)).empty());
+    ASSERT_TRUE(ItemTexts(Control(MacroPageId::kMacroList)).empty());
 
     headless->QueueFileDialogAnswer(path);
     ASSERT_TRUE(Page().ImportProfileFile());
@@ -557,7 +557,7 @@ TEST_F(KeyDialogTest, AnImportAddsTheMacrosTheDatabaseLacksAndTheMacroListShowsT
     EXPECT_NE(macros[0].macro_id, macro);
     std::vector<MacroRecordInfo> steps;
     EXPECT_EQ(Db().GetMacroRecords(macros[0].macro_id, steps), 2);
-    EXPECT_EQ(ItemTexts(Control(kMacroListId)), std::vector<std::wstring>{L"Jump"});
+    EXPECT_EQ(ItemTexts(Control(MacroPageId::kMacroList)), std::vector<std::wstring>{L"Jump"});
     const std::optional<KeyMacroInfo> key = Row(Profile(), kKeyB);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->macro_type, 3);
