@@ -1,4 +1,6 @@
 // The caption buttons, the tab bar with the page switch, and the home page.
+#include "app/ui/pages/caption/CaptionPages.h"
+
 #include "app/base/AppSettings.h"
 #include "app/base/UIText.h"
 #include "app/device/TaskPoster.h"

@@ -1,5 +1,7 @@
 // The configuration page: language, autorun, key profile reset, factory
 // reset and the two update buttons.
+#include "app/ui/pages/config/ConfigPage.h"
+
 #include "app/base/AppPaths.h"
 #include "app/base/AppSettings.h"
 #include "app/base/Language.h"

@@ -1,4 +1,6 @@
 // The key assignment page.
+#include "app/ui/pages/keys/KeyPage.h"
+
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
 #include "app/device/TaskPoster.h"

@@ -2,6 +2,8 @@
 // per-key painting, the custom colour sets and the music controls. The page
 // logic (LightModes) decides what is stored and written; this file moves its
 // answers onto the controls and the keyboard view.
+#include "app/ui/pages/light/LightPage.h"
+
 #include "app/base/UIText.h"
 #include "app/lighting/LightModes.h"
 #include "app/session/KeyboardSession.h"

@@ -5,6 +5,8 @@
 // call it and then mirror it into the list controls. Recording appends to
 // the same step list through MacroRecorder, fed by the main window's key
 // messages.
+#include "app/ui/pages/macros/MacroPage.h"
+
 #include "app/base/Language.h"
 #include "app/base/UIText.h"
 #include "app/keys/ExchangeFiles.h"
