@@ -17,4 +17,15 @@ enum : unsigned {
     kKeyView = 67,
     kKeyFunction = 69,
 };
+
+// Commands of the key view's menu (the item ids it reports).
+namespace KeyMenuCommand {
+enum : unsigned {
+    kDefault = 606,
+    kDisable = 607,
+    kMacro = 608,
+    kShortcut = 609,
+};
+} // namespace KeyMenuCommand
+
 } // namespace Quillon::KeyPageId

@@ -50,4 +50,8 @@ enum : unsigned {
     kStepList = 242,
     kSave = 243,
 };
+
+// The macro list menu's one item: paste.
+inline constexpr unsigned kPasteItem = 610;
+
 } // namespace Quillon::MacroPageId

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 
+#include "app/platform/TrayIcon.h"
 #include "toolkit/core/MDialog.h"
 
 namespace Quillon {
@@ -41,7 +42,7 @@ public:
 
     // Messages the window answers from outside and from its own threads.
     static constexpr VellumUI::UINT kMsgSoftKeyAction = 1092;
-    static constexpr VellumUI::UINT kMsgTrayCallback = 1690;
+    static constexpr VellumUI::UINT kMsgTrayCallback = kTrayCallbackMessage;
     static constexpr VellumUI::UINT kMsgExitRequest = 1691;
     static constexpr VellumUI::LPARAM kExitRequestCode = 610;
     static constexpr VellumUI::UINT kMsgRefreshTexts = 2022;
@@ -49,10 +50,11 @@ public:
     static constexpr VellumUI::UINT kMsgMacroPaste = 1827;
     // The key menu's commands (lParam: the item id).
     static constexpr VellumUI::UINT kMsgKeyMenu = 1825;
-    // Tray icon identifier and the tray menu's two commands.
-    static constexpr VellumUI::WPARAM kTrayIconId = 109;
-    static constexpr VellumUI::WPARAM kTrayCommandExit = 100;
-    static constexpr VellumUI::WPARAM kTrayCommandCloseBehaviour = 200;
+    // Tray icon identifier and the tray menu's two commands (TrayIcon.h).
+    static constexpr VellumUI::WPARAM kTrayIconId = Quillon::kTrayIconId;
+    static constexpr VellumUI::WPARAM kTrayCommandExit = Quillon::kTrayCommandExit;
+    static constexpr VellumUI::WPARAM kTrayCommandCloseBehaviour =
+        Quillon::kTrayCommandCloseBehaviour;
 
     explicit KeyboardDlg(KeyboardSession& session);
     ~KeyboardDlg() override;

@@ -54,19 +54,16 @@ constexpr int kTextDisabled = 202;
 constexpr int kTextMacroWord = 331;
 // The key menu: its items in order (command, text) and the message its
 // choice arrives as.
-constexpr unsigned kMenuDefault = 606;
-constexpr unsigned kMenuDisable = 607;
-constexpr unsigned kMenuMacro = 608;
-constexpr unsigned kMenuShortcut = 609;
+namespace Menu = KeyPageId::KeyMenuCommand;
 struct MenuEntry {
     unsigned command;
     int textId;
 };
 constexpr MenuEntry kKeyMenu[] = {
-    {kMenuDefault, 201},
-    {kMenuMacro, 206},
-    {kMenuShortcut, 209},
-    {kMenuDisable, kTextDisabled},
+    {Menu::kDefault, 201},
+    {Menu::kMacro, 206},
+    {Menu::kShortcut, 209},
+    {Menu::kDisable, kTextDisabled},
 };
 // Profile exchange files: titles and messages.
 constexpr int kTextImportTitle = 26;
@@ -484,16 +481,16 @@ void KeyPage::ShowKeyMenu() {
 
 void KeyPage::OnKeyMenuCommand(LPARAM command) {
     switch (command) {
-    case kMenuDefault:
+    case Menu::kDefault:
         ResetSelectedKey();
         break;
-    case kMenuDisable:
+    case Menu::kDisable:
         DisableSelectedKey();
         break;
-    case kMenuMacro:
+    case Menu::kMacro:
         OpenCustomKeyDialog(CustomKeyDlg::kModeMacro);
         break;
-    case kMenuShortcut:
+    case Menu::kShortcut:
         OpenCustomKeyDialog(CustomKeyDlg::kModeShortcut);
         break;
     default:

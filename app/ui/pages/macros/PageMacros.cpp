@@ -50,8 +50,7 @@ constexpr int kTextDefaultMacro = 331;
 constexpr int kPlaceTexts[] = {302, 303};
 constexpr int kMouseButtonTexts[] = {307, 308, 309};
 
-// The list's paste menu: its one item and the message its choice arrives as.
-constexpr unsigned kPasteItemId = 610;
+// The message the list menu's choice arrives as.
 constexpr UINT kMsgPasteMenu = KeyboardDlg::kMsgMacroPaste;
 constexpr int kTextPaste = 32;
 
@@ -397,13 +396,13 @@ void MacroPage::Work::ShowPasteMenu() {
         menu->CloseWindow();
         return;
     }
-    menu->AddMenu(LoadUIText(kTextPaste), kPasteItemId, -1);
+    menu->AddMenu(LoadUIText(kTextPaste), Id::kPasteItem, -1);
     menu->SetMenuPoint();
     menu->ShowWindow(SW_SHOW);
 }
 
 void MacroPage::OnPasteCommand(LPARAM item) {
-    if (item != static_cast<LPARAM>(kPasteItemId) || IsRecording()) {
+    if (item != static_cast<LPARAM>(Id::kPasteItem) || IsRecording()) {
         return;
     }
     if (GetWork().list.Paste()) {

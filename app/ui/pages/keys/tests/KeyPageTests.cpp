@@ -418,8 +418,8 @@ protected:
     std::vector<std::wstring> ListTexts() { return ItemTexts(Control(KeyPageId::kProfileList)); }
 };
 
-constexpr unsigned kMenuMacro = 608;
-constexpr unsigned kMenuShortcut = 609;
+constexpr unsigned kMenuMacro = KeyPageId::KeyMenuCommand::kMacro;
+constexpr unsigned kMenuShortcut = KeyPageId::KeyMenuCommand::kShortcut;
 
 TEST_F(KeyDialogTest, TheCustomKeyDialogStoresTheChosenMacroOrShortcutAndCloseStoresNothing) {
     const int macro = AddMacro(L"Macro 1", 2);

@@ -4,6 +4,7 @@
 #include "app/base/AppPaths.h"
 #include "app/session/SessionLight.h"
 #include "app/storage/KeyboardDB.h"
+#include "app/ui/layout/LightPageIds.h"
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainPages.h"
 #include "app/ui/window/MainRoutes.h"
@@ -23,11 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr unsigned kModeList = 71;
-constexpr unsigned kLightView = 72;
-constexpr unsigned kBrightness = 75;
-constexpr unsigned kRedSlider = 120;
-constexpr unsigned kRedField = 123;
+namespace Id = LightPageId;
 constexpr unsigned kEditChanged = 26;
 constexpr int kConnectedText = 60;
 // Q400 effects: 1 has a palette and left/right, 2 brightness and speed, 4
@@ -78,17 +75,19 @@ protected:
     bool EndsWithReport(const std::string& report) {
         return PumpUntil([&] { return LastLightReport() == report; });
     }
-    VellumUI::DListBox& List() { return *dynamic_cast<VellumUI::DListBox*>(Control(kModeList)); }
+    VellumUI::DListBox& List() {
+        return *dynamic_cast<VellumUI::DListBox*>(Control(Id::kModeList));
+    }
     // As the list reports a new selection of `mode`.
     void ChooseEffect(int mode) {
         List().SetCurSel(List().FindItemData(static_cast<std::uint32_t>(mode)));
-        EXPECT_EQ(dlg->OnMessage(kModeList, kClick, 0, 0), 1);
+        EXPECT_EQ(dlg->OnMessage(Id::kModeList, kClick, 0, 0), 1);
     }
     VellumUI::MEdit& Field(int channel) {
-        return *dynamic_cast<VellumUI::MEdit*>(Control(kRedField + channel));
+        return *dynamic_cast<VellumUI::MEdit*>(Control(Id::kRedField + channel));
     }
     VellumUI::KeyboardCtrl& View() {
-        return *dynamic_cast<VellumUI::KeyboardCtrl*>(Control(kLightView));
+        return *dynamic_cast<VellumUI::KeyboardCtrl*>(Control(Id::kView));
     }
     SessionLight& Light() { return session->GetLight(); }
     // A click as the main controller passes it on.
@@ -148,15 +147,15 @@ TEST_F(LightPageTest, ChosenEffectIsTheKeyboardsLightReport) {
         SCOPED_TRACE(c.mode);
         ChooseEffect(c.mode);
         EXPECT_TRUE(EndsWithReport(c.report)) << LastLightReport();
-        EXPECT_TRUE(Control(kBrightness)->IsVisible());
+        EXPECT_TRUE(Control(Id::kBrightness)->IsVisible());
     }
 }
 
 TEST_F(LightPageTest, BrightnessReachesTheKeyboard) {
     ChooseEffect(kBreathing);
-    auto* slider = dynamic_cast<VellumUI::MSlider*>(Control(kBrightness));
+    auto* slider = dynamic_cast<VellumUI::MSlider*>(Control(Id::kBrightness));
     slider->SetProgress(2);
-    EXPECT_EQ(dlg->OnMessage(kBrightness, kClick, 0, 0), 1);
+    EXPECT_EQ(dlg->OnMessage(Id::kBrightness, kClick, 0, 0), 1);
     EXPECT_TRUE(EndsWithReport("set_feature main 07 f7 01 00 00 02 01 00")) << LastLightReport();
 }
 
@@ -180,9 +179,9 @@ TEST_F(LightPageTest, TypedColourIsClampedAndReachesTheKeyboard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
         Field(c.channel).SetControlTitle(c.typed);
-        EXPECT_EQ(dlg->OnMessage(kRedField + c.channel, kEditChanged, 0, 0), 1);
+        EXPECT_EQ(dlg->OnMessage(Id::kRedField + c.channel, kEditChanged, 0, 0), 1);
         EXPECT_EQ(Field(c.channel).GetEditText(), c.shown);
-        auto* slider = dynamic_cast<VellumUI::MSlider*>(Control(kRedSlider + c.channel));
+        auto* slider = dynamic_cast<VellumUI::MSlider*>(Control(Id::kRedSlider + c.channel));
         EXPECT_EQ(slider->GetProgress(), c.slider);
         EXPECT_TRUE(EndsWithReport(c.report)) << LastLightReport();
     }
@@ -257,7 +256,7 @@ TEST_F(LightPageTest, PaintedKeysAreStoredAndWrittenAndColourSetsSendNothing) {
     ASSERT_TRUE(EndsWithReport("set_feature main 07 f7 06 00 00 02 03 00")) << LastLightReport();
     EXPECT_TRUE(Control(111)->IsVisible()) << "apply button";
     View().SetKeyColor(kEsc, kPainted);
-    Click(kLightView);
+    Click(Id::kView);
     EXPECT_TRUE(PumpUntil([&] {
         return Log().find("write main 00 8b 3c 00 00 40 80 ff ff") != std::string::npos;
     })) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
