@@ -21,6 +21,13 @@ constexpr int kSettleMs = 20;
 
 class PagePictureTest : public MainWindowTest {
 protected:
+    // The first connection attempt ends (no keyboard) before any picture:
+    // its outcome switches the page.
+    bool StartsUnplugged() const override { return false; }
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        StartWindow("unplugged");
+    }
     // The home tab hides the tab bar; choosing the keyboard shows it.
     void ShowPage(int language, int index) {
         SetCurrentLanguage(language);
