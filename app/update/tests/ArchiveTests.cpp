@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "app/update/Archive.h"
-#include "app/update/tests/UpdateRig.h"
+#include "app/update/testing/UpdateRig.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {

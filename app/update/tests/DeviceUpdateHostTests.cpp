@@ -7,7 +7,7 @@
 
 #include "app/device/tests/ConnectionRig.h"
 #include "app/update/DeviceUpdateHost.h"
-#include "app/update/tests/UpdateRig.h"
+#include "app/update/testing/UpdateRig.h"
 
 namespace Quillon {
 namespace {

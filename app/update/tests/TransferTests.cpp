@@ -10,7 +10,7 @@
 
 #include "app/update/CurlHttpClient.h"
 #include "app/update/HttpTransfer.h"
-#include "app/update/tests/UpdateRig.h"
+#include "app/update/testing/UpdateRig.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {

@@ -14,7 +14,7 @@
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainRoutes.h"
 #include "app/update/CurlHttpClient.h"
-#include "app/update/tests/UpdateRig.h"
+#include "app/update/testing/UpdateRig.h"
 #include "toolkit/core/MDialog.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/UpgradeButton.h"

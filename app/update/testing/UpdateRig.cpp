@@ -1,4 +1,4 @@
-#include "app/update/tests/UpdateRig.h"
+#include "app/update/testing/UpdateRig.h"
 
 #include <chrono>
 #include <csignal>
