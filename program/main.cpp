@@ -20,7 +20,7 @@
 #include "app/platform/SingleInstance.h"
 #include "app/session/KeyboardSession.h"
 #include "program/services/Services.h"
-#include "app/ui/KeyboardDlg.h"
+#include "app/ui/window/KeyboardDlg.h"
 
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"

@@ -16,7 +16,7 @@ constexpr int kLightProfile = 1;
 constexpr int kSelectionChanged = 2;
 // The effect that is nothing but the music level: the wireless modes cannot
 // stream it, so it is left out of their list.
-constexpr unsigned kMusicOnlyEffect = 512;
+constexpr unsigned kMusicOnlyEffect = LightFeature::kMusic;
 // Device types of the Q400's protocol family.
 constexpr int kFamilyBFirst = 200;
 constexpr int kFamilyBLast = 299;
@@ -25,7 +25,7 @@ constexpr int kRedMask = 0xFF;
 // Area colour indexes live in one nibble of speed, direction or colorindex.
 constexpr int kNibbleBits = 4;
 constexpr int kNibbleMask = 0xF;
-constexpr std::uint32_t kPresetColours[LightControl::kPresets] = {
+constexpr std::uint32_t kPresetColours[kPresetEntries] = {
     0, 255, 65280, 0xFF0000, 0xFFFF, 0xFF00FF, 0xFFFF00, 0xFFFFFF, 0};
 
 enum class AreaField { Speed, Direction, ColourIndex };
@@ -35,7 +35,7 @@ struct AreaSlot {
 };
 // Areas 1..6 and the nibble each stores its colour index in. Areas 1 and 6
 // share bits 4-7 of speed, as the keyboard's light command is laid out.
-constexpr AreaSlot kAreaSlots[LightControl::kAreas] = {
+constexpr AreaSlot kAreaSlots[kLightAreas] = {
     {AreaField::Speed, kNibbleBits},       {AreaField::Direction, 0},
     {AreaField::Direction, kNibbleBits},   {AreaField::ColourIndex, 0},
     {AreaField::ColourIndex, kNibbleBits}, {AreaField::Speed, kNibbleBits},
@@ -57,10 +57,9 @@ bool Has(unsigned features, unsigned bit) {
     return (features & bit) != 0;
 }
 
-// The palette button of `colorindex` in a group, or 0 when the index names
-// none of its buttons.
-int PaletteButton(int first, int colorindex) {
-    return colorindex >= 0 && colorindex < LightControl::kPaletteButtons ? first + colorindex : 0;
+// The palette entry `colorindex` names, or -1 when it names none.
+int PaletteEntry(int colorindex) {
+    return colorindex >= 0 && colorindex < kPaletteEntries ? colorindex : -1;
 }
 
 } // namespace
@@ -132,9 +131,11 @@ void LightModes::ApplyFeatureControls(const LightInfo& light, LightPageView& vie
     view.show_top_bottom = !view.show_left_right && Has(bits, LightFeature::kTopBottom);
     view.show_direction_label = view.show_left_right || view.show_top_bottom;
     if (view.show_left_right) {
-        view.checked_direction = light.direction == 1 ? LightControl::kLeft : LightControl::kRight;
+        view.checked_direction =
+            light.direction == 1 ? LightDirection::Left : LightDirection::Right;
     } else if (view.show_top_bottom) {
-        view.checked_direction = light.direction == 2 ? LightControl::kTop : LightControl::kBottom;
+        view.checked_direction =
+            light.direction == 2 ? LightDirection::Top : LightDirection::Bottom;
     }
     const auto colour = static_cast<std::uint32_t>(light.color_value);
     view.show_swatch = Has(bits, LightFeature::kSwatch);
@@ -145,13 +146,12 @@ void LightModes::ApplyFeatureControls(const LightInfo& light, LightPageView& vie
     }
     view.show_colour_editor = Has(bits, LightFeature::kColourEditor);
     view.editor_colour = light.colorful == 1 ? kDefaultColour : colour;
-    const unsigned palettes[3] = {LightFeature::kPalette1, LightFeature::kPalette2,
-                                  LightFeature::kPalette3};
-    for (int group = 0; group < 3; ++group) {
+    const unsigned palettes[kPaletteGroups] = {LightFeature::kPalette1, LightFeature::kPalette2,
+                                               LightFeature::kPalette3};
+    for (int group = 0; group < kPaletteGroups; ++group) {
         view.show_palette[group] = Has(bits, palettes[group]);
         if (view.show_palette[group]) {
-            view.checked_palette[group] =
-                PaletteButton(LightControl::kPaletteFirst[group], light.colorindex);
+            view.checked_palette[group] = PaletteEntry(light.colorindex);
         }
     }
 }
@@ -207,11 +207,10 @@ LightPageView LightModes::ShowLightMode(int mode) {
     if (view.show_areas) {
         // Each area shows the index its nibble holds, so what the page shows
         // is what the keyboard is sent.
-        for (int area = 0; area < LightControl::kAreas; ++area) {
+        for (int area = 0; area < kLightAreas; ++area) {
             const AreaSlot slot = kAreaSlots[area];
             const int index = (AreaValue(light, slot.field) >> slot.shift) & kNibbleMask;
-            view.checked_area[area] = LightControl::kAreaFirst + area * LightControl::kAreaStride +
-                                      std::min(index, LightControl::kAreaButtons - 1);
+            view.checked_area[area] = std::min(index, kAreaEntries - 1);
         }
     }
     return view;
@@ -287,24 +286,15 @@ LightChange LightModes::SetDirection(bool left_checked) {
         true, [left_checked](LightInfo& light) { light.direction = left_checked ? 1 : 2; });
 }
 
-LightChange LightModes::SelectPalette(int control_id) {
-    int index = -1;
-    for (int first : LightControl::kPaletteFirst) {
-        if (control_id >= first && control_id < first + LightControl::kPaletteButtons) {
-            index = control_id - first;
-        }
-    }
-    if (index < 0) {
+LightChange LightModes::SelectPalette(int index) {
+    if (index < 0 || index >= kPaletteEntries) {
         return {};
     }
     return EditCurrent(true, [index](LightInfo& light) { light.colorindex = index; });
 }
 
-LightChange LightModes::SelectAreaColour(int control_id) {
-    const int offset = control_id - LightControl::kAreaFirst;
-    const int area = offset / LightControl::kAreaStride;
-    const int index = offset % LightControl::kAreaStride;
-    if (offset < 0 || area >= LightControl::kAreas || index >= LightControl::kAreaButtons) {
+LightChange LightModes::SelectAreaColour(int area, int index) {
+    if (area < 0 || area >= kLightAreas || index < 0 || index >= kAreaEntries) {
         return {};
     }
     return EditCurrent(false, [slot = kAreaSlots[area], index](LightInfo& light) {
@@ -449,7 +439,7 @@ std::array<int, 3> LightModes::RgbFromColour(std::uint32_t colour) {
 }
 
 std::uint32_t LightModes::PresetColour(int index) {
-    return index >= 0 && index < LightControl::kPresets ? kPresetColours[index] : 0;
+    return index >= 0 && index < kPresetEntries ? kPresetColours[index] : 0;
 }
 
 } // namespace Quillon

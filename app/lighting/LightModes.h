@@ -22,54 +22,12 @@
 #include <vector>
 
 #include "app/device/KeyboardDef.h"
+#include "app/device/LightFeatures.h"
 #include "app/device/ProtocolHost.h"
+#include "app/lighting/LightSettings.h"
 #include "app/storage/KeyboardDB.h"
 
 namespace Quillon {
-
-// Control ids of the light page that the logic names.
-namespace LightControl {
-inline constexpr int kModeList = 71;
-inline constexpr int kView = 72;
-inline constexpr int kBrightness = 75;
-inline constexpr int kSpeed = 77;
-inline constexpr int kLeft = 79;
-inline constexpr int kRight = 80;
-inline constexpr int kTop = 81;
-inline constexpr int kBottom = 82;
-inline constexpr int kPaletteFirst[3] = {84, 93, 102}; // eight buttons each
-inline constexpr int kPaletteButtons = 8;
-inline constexpr int kColourSetSelector = 110;
-inline constexpr int kApplyButton = 111;
-inline constexpr int kSwatch = 112;
-inline constexpr int kColourful = 113;
-inline constexpr int kColourPalette = 116;
-inline constexpr int kRedSlider = 120; // 120..122 red, green, blue
-inline constexpr int kRedField = 123;  // 123..125 red, green, blue
-inline constexpr int kPresetFirst = 126;
-inline constexpr int kPresets = 9;
-inline constexpr int kAreaFirst = 158; // six areas of seven buttons, 8 ids apart
-inline constexpr int kAreaStride = 8;
-inline constexpr int kAreaButtons = 7;
-inline constexpr int kAreas = 6;
-} // namespace LightControl
-
-// Feature bits of a light record's config_func.
-namespace LightFeature {
-inline constexpr unsigned kBrightness = 0x1;
-inline constexpr unsigned kSpeed = 0x2;
-inline constexpr unsigned kLeftRight = 0x4;
-inline constexpr unsigned kTopBottom = 0x8;
-inline constexpr unsigned kColourEditor = 0x10;
-inline constexpr unsigned kSwatch = 0x20;
-inline constexpr unsigned kPalette1 = 0x40;
-inline constexpr unsigned kPalette2 = 0x80;
-inline constexpr unsigned kPerKey = 0x100;
-inline constexpr unsigned kMusic = 0x200;
-inline constexpr unsigned kScreen = 0x400;
-inline constexpr unsigned kAreas = 0x800;
-inline constexpr unsigned kPalette3 = 0x1000;
-} // namespace LightFeature
 
 // Keyboard view modes the page switches between.
 namespace LightViewMode {
@@ -125,9 +83,9 @@ struct LightPageView {
     bool show_direction_label = false;
     bool show_left_right = false;
     bool show_top_bottom = false;
-    int checked_direction = 0; // 79, 80, 81 or 82; 0 when none is shown
+    LightDirection checked_direction = LightDirection::None; // None when none is shown
 
-    bool show_swatch = false; // swatch 112 and the colourful box 113
+    bool show_swatch = false; // the swatch and the colourful box
     std::uint32_t swatch = 0;
     bool colourful_checked = false;
     std::optional<LightPreviewColour> preview_colour;
@@ -136,21 +94,24 @@ struct LightPageView {
     std::uint32_t editor_colour = 0; // sliders and fields show its bytes
 
     std::array<bool, 3> show_palette{};
-    std::array<int, 3> checked_palette{}; // button id per shown group
+    // Colour index per shown group; -1 when the record's index names no
+    // colour of the group or the group is not shown.
+    std::array<int, kPaletteGroups> checked_palette{-1, -1, -1};
 
     // Per-key colour mode.
     bool per_key = false; // apply button, colour set selector, brightness enabled
     std::vector<KeyColour> key_colours;
     std::uint32_t painting_colour = 0;
 
-    // Music controls: 135-142 (device types outside 200..299) or 143-156.
+    // Music controls: the layers (device types outside 200..299) or the
+    // music level.
     bool show_music_layer = false;
     bool show_music_level = false;
     std::optional<bool> music_display; // visualizer display on/off, when decided
     bool screen_sampling = false;
 
     bool show_areas = false;
-    std::array<int, LightControl::kAreas> checked_area{}; // button id per area
+    std::array<int, kLightAreas> checked_area{}; // colour index per area (0..6)
 };
 
 // The result of a setting handler.
@@ -197,7 +158,7 @@ public:
         LightPageView view;
         bool open_wait_dialog = false;
         // Device types 200..299 with a music effect: the page reads the music
-        // level controls (144, 146, 148) again.
+        // level controls (effect, sensitivity, poll interval) again.
         bool read_music_settings = false;
     };
     std::optional<Selection> SelectLightMode(int notification, int mode);
@@ -207,16 +168,18 @@ public:
     LightChange SetSpeed(int value);
     // Left/right buttons: direction 1 when left is checked, else 2.
     LightChange SetDirection(bool left_checked);
-    // Palette buttons 84-91, 93-100, 102-109.
-    LightChange SelectPalette(int control_id);
-    // Area buttons 158-204: the button's index into the area's nibble.
-    LightChange SelectAreaColour(int control_id);
-    // Colour box 113 after it changed to `checked`.
+    // A palette button: its colour index (0..7) in any of the groups.
+    LightChange SelectPalette(int index);
+    // An area button: the colour index (0..6) stored in the area's (0..5)
+    // nibble.
+    LightChange SelectAreaColour(int area, int index);
+    // The colourful box after it changed to `checked`.
     LightChange SetColorful(bool checked, bool from_click);
-    // Palette 116 and presets 126-134: `colour` picked while the colourful
-    // box shows `colourful_checked`.
+    // The colour palette and the presets: `colour` picked while the
+    // colourful box shows `colourful_checked`.
     LightChange PickColour(std::uint32_t colour, bool colourful_checked);
-    // Sliders 120-122 and fields 123-125: the colour the three fields show.
+    // The red, green and blue sliders and fields: the colour the three
+    // fields show.
     LightChange EditColour(const std::array<int, 3>& rgb, bool colourful_checked);
     // The colour of swatch, preview and record, without the colourful box.
     LightChange ApplyLightColor(std::uint32_t colour);
@@ -229,7 +192,7 @@ public:
     static ColourFieldValue ParseColourField(const std::wstring& text);
     static std::uint32_t ColourFromRgb(const std::array<int, 3>& rgb);
     static std::array<int, 3> RgbFromColour(std::uint32_t colour);
-    // The colour a preset button shows (0..8).
+    // The colour a preset shows (0..kPresetEntries - 1).
     static std::uint32_t PresetColour(int index);
 
     // ---- page state ----

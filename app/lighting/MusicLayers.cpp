@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/UIText.h"
+#include "app/device/LightFeatures.h"
 
 namespace Quillon {
 
@@ -19,7 +20,6 @@ constexpr int kPlainForeground = 1;
 constexpr int kKeyRowSpan = 62;
 constexpr int kFirstKeyRow = 2;
 constexpr int kLastPictureColumn = 255;
-constexpr unsigned kMusicBit = 0x200;
 
 } // namespace
 
@@ -80,7 +80,7 @@ MusicLayerControls MusicLayers::LoadMusicLayer(bool light_tab_current, unsigned 
         m_visualizer.background_type = layer.backmode;
         m_visualizer.background_brightness = layer.backb_right;
     }
-    controls.display_on = light_tab_current && (feature_bits & kMusicBit) != 0;
+    controls.display_on = light_tab_current && (feature_bits & LightFeature::kMusic) != 0;
     m_visualizer.SetDisplay(controls.display_on);
     return controls;
 }

@@ -38,23 +38,12 @@ struct MusicComboItem {
 
 // What the layer controls show after a layer load.
 struct MusicLayerControls {
-    int foreground = 0;              // combo 136: item data
-    int amplitude = 60;              // slider 138
-    int background = 0;              // combo 140: item data
-    int background_brightness = 100; // slider 142
+    int foreground = 0;              // foreground combo: item data
+    int amplitude = 60;              // amplitude slider
+    int background = 0;              // background combo: item data
+    int background_brightness = 100; // background brightness slider
     bool display_on = false;
 };
-
-namespace MusicControl {
-inline constexpr int kForeground = 136;
-inline constexpr int kAmplitude = 138;
-inline constexpr int kBackground = 140;
-inline constexpr int kBackgroundBrightness = 142;
-inline constexpr int kEffect = 144;
-inline constexpr int kSensitivity = 146;
-inline constexpr int kPollInterval = 148;
-inline constexpr int kColourFirst = 150; // 150..156
-} // namespace MusicControl
 
 class MusicLayers {
 public:

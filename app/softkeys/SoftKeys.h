@@ -18,17 +18,12 @@
 #include "app/softkeys/FilterMonitor.h"
 #include "app/softkeys/KeyFilter.h"
 #include "app/softkeys/VHidev.h"
+#include "app/storage/AssignmentKinds.h"
 #include "app/storage/Records.h"
 
 namespace Quillon {
 
 class KeyboardDB;
-
-// Assignment kinds the key filter carries out.
-inline constexpr int kAssignKey = 2;
-inline constexpr int kAssignMacro = 3;
-inline constexpr int kAssignMouse = 5;
-inline constexpr int kAssignShortcut = 7;
 
 // Queues a macro id for playback on the task runner (TaskRunner::PostMacro).
 using MacroPoster = std::function<void(int macro_id)>;

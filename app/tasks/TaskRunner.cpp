@@ -192,8 +192,7 @@ void TaskRunner::RunSecondStep(const Queued& task) {
 bool TaskRunner::IsStreamingLiveColours(const LiveColourState& light) const {
     return light.window_visible && light.light_page_shown &&
            HasKeyColourFrames(m_definition.current_device_type) &&
-           (light.mode_flags & (TaskRunnerHost::kMusicColours | TaskRunnerHost::kScreenColours)) !=
-               0;
+           (light.mode_flags & (LightFeature::kMusic | LightFeature::kScreen)) != 0;
 }
 
 void TaskRunner::UpdateLiveColours() {
@@ -201,7 +200,7 @@ void TaskRunner::UpdateLiveColours() {
     if (!IsStreamingLiveColours(light)) {
         return;
     }
-    m_host.UpdateLiveKeyColours((light.mode_flags & TaskRunnerHost::kScreenColours) != 0);
+    m_host.UpdateLiveKeyColours((light.mode_flags & LightFeature::kScreen) != 0);
     // Sent only on cable and when some key is lit.
     m_protocol->StreamKeyColours(m_connection->GetConnectionMode());
 }

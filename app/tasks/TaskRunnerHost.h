@@ -10,21 +10,20 @@
 // calling thread.
 #pragma once
 
+#include "app/device/LightFeatures.h"
+
 namespace Quillon {
 
-// What decides whether the runner streams live key colours between tasks.
+// What decides whether the runner streams live key colours between tasks:
+// the music and screen effects (LightFeature::kMusic, kScreen) show them.
 struct LiveColourState {
     bool window_visible = false;
     bool light_page_shown = false; // the light page is the current page
-    unsigned mode_flags = 0;       // feature bits of the light page's current mode
+    unsigned mode_flags = 0;       // LightFeature bits of the light page's current mode
 };
 
 class TaskRunnerHost {
 public:
-    // Light page feature bits that make the keys show live colours.
-    static constexpr unsigned kMusicColours = 0x200;
-    static constexpr unsigned kScreenColours = 0x400;
-
     virtual ~TaskRunnerHost() = default;
 
     // ---- window ----

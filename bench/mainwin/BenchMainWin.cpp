@@ -2,10 +2,10 @@
 // end: the tab bar's selection, the pages shown and hidden, and the frame
 // painted after it.
 #include "app/base/AppPaths.h"
-#include "app/services/Services.h"
+#include "program/services/Services.h"
 #include "app/session/KeyboardSession.h"
-#include "app/ui/KeyboardDlg.h"
-#include "app/ui/MainRoutes.h"
+#include "app/ui/window/KeyboardDlg.h"
+#include "app/ui/window/MainRoutes.h"
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/device/DeviceControls.h"
 #include "toolkit/platform/Messages.h"

@@ -170,16 +170,16 @@ TEST(LightModes, FeatureBitsChooseTheControlsShown) {
     LightPageView view = t.modes.ShowLightMode(1);
     EXPECT_TRUE(view.show_brightness && view.show_speed && view.show_left_right);
     EXPECT_FALSE(view.show_top_bottom || view.show_colour_editor || view.per_key);
-    EXPECT_EQ(view.checked_direction, LightControl::kLeft);
-    EXPECT_EQ(view.checked_palette[0], 87);
+    EXPECT_EQ(view.checked_direction, LightDirection::Left);
+    EXPECT_EQ(view.checked_palette[0], 3);
     EXPECT_EQ(view.preview_colour, (LightPreviewColour{false, 0x123456}));
     EXPECT_FALSE(view.colourful_checked);
 
     view = t.modes.ShowLightMode(2);
-    EXPECT_EQ(view.checked_direction, LightControl::kBottom);
+    EXPECT_EQ(view.checked_direction, LightDirection::Bottom);
     EXPECT_EQ(view.editor_colour, 255u) << "colourful records load red";
-    EXPECT_EQ(view.checked_palette[1], 93);
-    EXPECT_EQ(view.checked_palette[2], 102);
+    EXPECT_EQ(view.checked_palette[1], 0);
+    EXPECT_EQ(view.checked_palette[2], 0);
 
     KeyLightInfo key{0, 1, kCustomKeyLightMode, 0x04, 0x00FF00};
     t.rig.database.SaveKeyLights({key});
@@ -297,29 +297,30 @@ TEST(LightModes, SlidersQueueOnlyWhenIdleButAlwaysStore) {
     // The one pending write sends the newest values: m c d s b o.
     t.RunTasks();
     EXPECT_EQ(t.KeyboardLight(), "01 00 01 00 03 00");
-    EXPECT_EQ(t.modes.ShowLightMode(2).checked_direction, LightControl::kLeft);
+    EXPECT_EQ(t.modes.ShowLightMode(2).checked_direction, LightDirection::Left);
     t.modes.SetDirection(false);
-    EXPECT_EQ(t.modes.ShowLightMode(2).checked_direction, LightControl::kRight);
+    EXPECT_EQ(t.modes.ShowLightMode(2).checked_direction, LightDirection::Right);
 }
 
 TEST(LightModes, PaletteAndAreaButtonsStoreTheirIndex) {
     LightRig t({{3, 0x40 | 0x800}});
     t.modes.ShowLightMode(3);
-    t.modes.SelectPalette(89);
+    t.modes.SelectPalette(5);
     EXPECT_EQ(t.Record(3).colorindex, 5);
-    EXPECT_FALSE(t.modes.SelectPalette(92).stored) << "the group's label is no button";
+    EXPECT_FALSE(t.modes.SelectPalette(8).stored) << "a group has eight colours";
+    EXPECT_FALSE(t.modes.SelectPalette(-1).stored);
     t.host.tasks.clear();
 
     const struct {
-        int id;
+        int area, index; // area 0..5 shows as areas 1..6
         int speed, direction, colorindex;
     } cases[] = {
         // Area 4 colour 3 over colorindex 0x52 keeps the other nibble.
-        {185, 0x02, 0x00, 0x53}, {160, 0x22, 0x00, 0x53}, // area 1: bits 4-7 of speed
-        {171, 0x22, 0x05, 0x53},                          // area 2: bits 0-3 of direction
-        {180, 0x22, 0x65, 0x53},                          // area 3: bits 4-7 of direction
-        {191, 0x22, 0x65, 0x13},                          // area 5: bits 4-7 of colorindex
-        {204, 0x62, 0x65, 0x13},                          // area 6: bits 4-7 of speed
+        {3, 3, 0x02, 0x00, 0x53}, {0, 2, 0x22, 0x00, 0x53}, // area 1: bits 4-7 of speed
+        {1, 5, 0x22, 0x05, 0x53},                           // area 2: bits 0-3 of direction
+        {2, 6, 0x22, 0x65, 0x53},                           // area 3: bits 4-7 of direction
+        {4, 1, 0x22, 0x65, 0x13},                           // area 5: bits 4-7 of colorindex
+        {5, 6, 0x62, 0x65, 0x13},                           // area 6: bits 4-7 of speed
     };
     t.Update(3, [](LightInfo& l) {
         l.speed = 2;
@@ -327,18 +328,21 @@ TEST(LightModes, PaletteAndAreaButtonsStoreTheirIndex) {
         l.colorindex = 0x52;
     });
     for (const auto& c : cases) {
-        const LightChange change = t.modes.SelectAreaColour(c.id);
+        const LightChange change = t.modes.SelectAreaColour(c.area, c.index);
         EXPECT_TRUE(change.stored);
         EXPECT_FALSE(change.open_wait_dialog);
         const LightInfo light = t.Record(3);
-        EXPECT_EQ(light.speed, c.speed) << c.id;
-        EXPECT_EQ(light.direction, c.direction) << c.id;
-        EXPECT_EQ(light.colorindex, c.colorindex) << c.id;
+        EXPECT_EQ(light.speed, c.speed) << c.area;
+        EXPECT_EQ(light.direction, c.direction) << c.area;
+        EXPECT_EQ(light.colorindex, c.colorindex) << c.area;
     }
     EXPECT_EQ(t.host.tasks.size(), 6u);
-    EXPECT_FALSE(t.modes.SelectAreaColour(165).stored) << "an area's label is no button";
+    const std::pair<int, int> outside[] = {{1, 7}, {6, 0}, {-1, 0}, {0, -1}};
+    for (const auto& [area, index] : outside) {
+        EXPECT_FALSE(t.modes.SelectAreaColour(area, index).stored) << area << "/" << index;
+    }
     const LightPageView view = t.modes.ShowLightMode(3);
-    EXPECT_EQ(view.checked_area, (std::array<int, 6>{164, 171, 180, 185, 191, 204}));
+    EXPECT_EQ(view.checked_area, (std::array<int, 6>{6, 5, 6, 3, 1, 6}));
 }
 
 TEST(LightModes, MissingRecordChangesNothing) {

@@ -5,7 +5,7 @@
 #include "app/base/AppPaths.h"
 #include "app/device/TaskPoster.h"
 #include "app/keys/KeyAssignments.h"
-#include "app/services/Services.h"
+#include "program/services/Services.h"
 #include "app/session/KeyboardSession.h"
 #include "app/session/SessionLight.h"
 #include "app/softkeys/EvdevCodes.h"

@@ -288,7 +288,7 @@ TEST(TaskRunner, PassesNeverReadTheWindowsPageState) {
     rig.definition.current_device_type = 100;
     rig.host.view = {{0x04, 0x00FF00}, {0x05, 0}};
     rig.runner_host.light_page = true;
-    rig.runner_host.light_flags = TaskRunnerHost::kMusicColours;
+    rig.runner_host.light_flags = LightFeature::kMusic;
     rig.host.connection_mode = 1; // not what the connection says: must not be asked
     const int captures = rig.host.captures;
     rig.runner.PostTask(kTaskWriteLighting);
@@ -371,7 +371,7 @@ TEST(TaskRunnerThread, LiveColoursKeepThePassCadenceUntilTheLightPageCloses) {
     RunnerRig rig;
     rig.ConnectThroughRunner(0);
     rig.definition.current_device_type = 100; // a family with key colour frames
-    rig.runner_host.light_flags = TaskRunnerHost::kMusicColours;
+    rig.runner_host.light_flags = LightFeature::kMusic;
     ASSERT_EQ(rig.runner.Start(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(rig.runner_host.Count("live music"), 0);

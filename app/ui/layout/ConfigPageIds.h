@@ -1,0 +1,19 @@
+// Control ids of the configuration page: language, autorun, the resets and
+// the update buttons.
+//
+// Threads: constants only.
+#pragma once
+
+namespace Quillon::ConfigPageId {
+enum : unsigned {
+    kPanel = 244,
+    kLanguageLabel = 245,
+    kLanguage = 246,
+    kAutorun = 247,
+    kKeyReset = 248,
+    kFactoryReset = 249,
+    kSoftwareUpdate = 250,
+    kFirmwareUpdate = 251,
+    kKeyboardPicture = 252,
+};
+} // namespace Quillon::ConfigPageId
