@@ -42,6 +42,11 @@ protected:
     // The title laid out in `at`, centred, pressed cells one pixel lower.
     void DrawTitle(cairo_t* cr, int cell, const Rect& at, std::uint32_t colour);
     void SetHandCursor(bool hand);
+    // Calls OnHoverChanged when the state entered or left hover since `before`.
+    void NoteHover(int before);
+    // The pointer came onto the idle button (true) or it left the hover
+    // state by leaving, a press or being disabled (false).
+    virtual void OnHoverChanged(bool) {}
 
     int m_state = kStateNormal;
     int m_frameSize = 10;
@@ -62,9 +67,8 @@ public:
 
 protected:
     void DrawCell(cairo_t* cr, int cell, const Rect& at) override;
-    bool OnControlMouseMove(WPARAM flags, Point p) override;
-    bool OnControlLButtonUp(WPARAM flags, Point p) override;
-    void UpdateBubble(int before);
+    // Shows the title in the window's bubble while hovered.
+    void OnHoverChanged(bool hovered) override;
 
     int m_bubbleMode = AIRBLADDER_NONE;
 };
@@ -82,7 +86,7 @@ protected:
 
 class CHelpButton : public MButton {
 protected:
-    bool OnControlMouseMove(WPARAM flags, Point p) override;
+    void OnHoverChanged(bool hovered) override;
 };
 
 class CTimerButton : public MButton {
