@@ -76,6 +76,7 @@ void SetTitleText(MControl* control, const std::wstring& text) {
 void CaptionBar::Build() {
     if (auto* bar = ControlAs<MTabCtrl>(kTabBarId)) {
         bar->SetTabType(kVerticalTabs);
+        bar->SetLastTabAtFoot(true);
         bar->SetTabCtrlWidth(kTabItemSize);
         bar->SetItemWidth(kTabItemSize, kTabItemSize, false);
         bar->SetItemHeight(kTabItemSize, kTabItemSize, false);
