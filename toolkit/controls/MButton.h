@@ -21,8 +21,13 @@ public:
     // The icon strip, straight from the skin folder; true when loaded.
     bool SetIconImage(const std::wstring& file, int frames);
     int GetState() const { return m_state; }
-    // Shows a visual state without input, for galleries and previews.
-    void SetVisualState(int state) { SetState(state); }
+    // Shows a visual state without input, for galleries and previews; the
+    // hover look brings what hovering brings (a bubble button's bubble).
+    void SetVisualState(int state) {
+        const int before = m_state;
+        SetState(state);
+        NoteHover(before);
+    }
 
     void SetControlEnabled(bool enabled) override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
