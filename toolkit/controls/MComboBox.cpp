@@ -137,6 +137,8 @@ bool CComboBoxList::OnControlScroll(int, int direction, Point p) {
     return true;
 }
 
+// Kept on purpose beyond a mouse-only list: the arrows move the highlight
+// and Enter chooses, so that a combo box can be used from the keyboard.
 bool CComboBoxList::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
     const int count = GetItemCount();
     switch (key) {
