@@ -58,6 +58,23 @@ void MButton::NoteHover(int before) {
     }
 }
 
+void MButton::ShowTitleBubble(bool show, Point anchor, int type, int mode) {
+    if (!m_manager || m_title.empty()) {
+        return;
+    }
+    const Point screen = Manager::GetPlatform()->ClientToScreen(m_manager->GetPaintWnd(), anchor);
+    if (show) {
+        m_manager->SetAirBladderMsg(m_title, screen, type, mode);
+        return;
+    }
+    // The pointer may have gone straight to another bubble button, which
+    // has the bubble now.
+    const MAirBladder* bubble = m_manager->GetAirBladder();
+    if (bubble && bubble->GetText() == m_title && bubble->GetPoint() == screen) {
+        m_manager->ShowAirBladder(false, type);
+    }
+}
+
 void MButton::SetControlEnabled(bool enabled) {
     if (enabled == m_enabled) {
         return;
@@ -159,19 +176,13 @@ void CImageButton::DrawCell(cairo_t* cr, int cell, const Rect& at) {
 }
 
 void CImageButton::OnHoverChanged(bool hovered) {
-    if (m_bubbleMode == AIRBLADDER_NONE || m_title.empty() || !m_manager) {
+    if (m_bubbleMode == AIRBLADDER_NONE) {
         return;
     }
-    if (!hovered) {
-        m_manager->ShowAirBladder(false, m_bubbleMode);
-        return;
-    }
-    // The window's bubble beside the edge the mode names, centred on the
-    // button vertically; the mode doubles as the bubble's type.
+    // Beside the edge the mode names, centred on the button vertically;
+    // the mode doubles as the bubble's type.
     const int edge = m_bubbleMode == AIRBLADDER_RIGHT ? m_rect.right : m_rect.left;
-    const Point anchor = Manager::GetPlatform()->ClientToScreen(
-        m_manager->GetPaintWnd(), {edge, (m_rect.top + m_rect.bottom) / 2});
-    m_manager->SetAirBladderMsg(m_title, anchor, m_bubbleMode, m_bubbleMode);
+    ShowTitleBubble(hovered, {edge, (m_rect.top + m_rect.bottom) / 2}, m_bubbleMode, m_bubbleMode);
 }
 
 // CTextButton.
@@ -192,20 +203,11 @@ void CTextButton::DrawCell(cairo_t* cr, int cell, const Rect& at) {
 // CHelpButton.
 
 void CHelpButton::OnHoverChanged(bool hovered) {
-    if (!m_manager || m_title.empty()) {
-        return;
-    }
-    if (!hovered) {
-        m_manager->ShowAirBladder(false, MAirBladder::kTypeDefault);
-        return;
-    }
-    // The title shows in the window's bubble under the button's top-left
-    // corner, placed by the window's bubble mode.
+    // Under the button's top-left corner, placed by the window's bubble
+    // mode.
     constexpr int kBelow = 25;
-    const Point anchor = Manager::GetPlatform()->ClientToScreen(m_manager->GetPaintWnd(),
-                                                                {m_rect.left, m_rect.top + kBelow});
-    m_manager->SetAirBladderMsg(m_title, anchor, MAirBladder::kTypeDefault,
-                                m_manager->GetAirBladderMode());
+    ShowTitleBubble(hovered, {m_rect.left, m_rect.top + kBelow}, MAirBladder::kTypeDefault,
+                    m_manager ? m_manager->GetAirBladderMode() : MAirBladder::kModeBelow);
 }
 
 // CTimerButton.

@@ -52,6 +52,10 @@ protected:
     // The pointer came onto the idle button (true) or it left the hover
     // state by leaving, a press or being disabled (false).
     virtual void OnHoverChanged(bool) {}
+    // Shows the title in the window's bubble from `anchor` (window
+    // coordinates), or hides the bubble while it still shows this title
+    // from there.
+    void ShowTitleBubble(bool show, Point anchor, int type, int mode);
 
     int m_state = kStateNormal;
     int m_frameSize = 10;

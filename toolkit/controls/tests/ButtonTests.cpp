@@ -5,6 +5,8 @@
 #include "toolkit/core/MAirBladder.h"
 #include "toolkit/platform/Messages.h"
 
+#include <tuple>
+
 namespace VellumUI::Testing {
 namespace {
 
@@ -297,6 +299,24 @@ TEST_F(ButtonTest, BubbleButtonsShowTheTitleInTheWindowsBubble) {
         Up(300, 250);
         EXPECT_FALSE(headless->IsWindowVisible(own));
         dialog->GetManager().RemoveControl(button);
+    }
+}
+
+// Straight from one bubble button to its neighbour: the neighbour's title
+// stays, whichever of the two the window asks first.
+TEST_F(ButtonTest, TheBubbleGoesStraightToANeighbouringBubbleButton) {
+    auto* first = Make<CImageButton>(L"CImageButton", 5, {40, 60, 80, 100}, L"First");
+    auto* second = Make<CImageButton>(L"CImageButton", 6, {80, 60, 120, 100}, L"Second");
+    first->SetAlrBladderMode(AIRBLADDER_RIGHT);
+    second->SetAlrBladderMode(AIRBLADDER_RIGHT);
+    for (const auto& [from, to, title] :
+         {std::tuple{100, 60, L"First"}, std::tuple{60, 100, L"Second"}}) {
+        Move(from, 80);
+        Move(to, 80);
+        MAirBladder* bubble = dialog->GetManager().GetAirBladder();
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_TRUE(headless->IsWindowVisible(bubble->GetSafeHwnd())) << title;
+        EXPECT_EQ(bubble->GetText(), title);
     }
 }
 
