@@ -1,5 +1,6 @@
 #include "toolkit/controls/MButton.h"
 
+#include "toolkit/core/MAirBladder.h"
 #include "toolkit/core/PaintManager.h"
 
 #include <cairo.h>
@@ -49,15 +50,42 @@ void MButton::SetHandCursor(bool hand) {
     }
 }
 
+void MButton::NoteHover(int before) {
+    const bool was = before == kStateHover;
+    const bool is = m_state == kStateHover;
+    if (was != is) {
+        OnHoverChanged(is);
+    }
+}
+
+void MButton::ShowTitleBubble(bool show, Point anchor, int type, int mode) {
+    if (!m_manager || m_title.empty()) {
+        return;
+    }
+    const Point screen = Manager::GetPlatform()->ClientToScreen(m_manager->GetPaintWnd(), anchor);
+    if (show) {
+        m_manager->SetAirBladderMsg(m_title, screen, type, mode);
+        return;
+    }
+    // The pointer may have gone straight to another bubble button, which
+    // has the bubble now.
+    const MAirBladder* bubble = m_manager->GetAirBladder();
+    if (bubble && bubble->GetText() == m_title && bubble->GetPoint() == screen) {
+        m_manager->ShowAirBladder(false, type);
+    }
+}
+
 void MButton::SetControlEnabled(bool enabled) {
     if (enabled == m_enabled) {
         return;
     }
+    const int before = m_state;
     MControlFont::SetControlEnabled(enabled);
     m_state = enabled ? kStateNormal : kStateDisabled;
     if (m_visible) {
         UpdateControl(false);
     }
+    NoteHover(before);
 }
 
 bool MButton::OnControlMouseMove(WPARAM, Point p) {
@@ -66,7 +94,9 @@ bool MButton::OnControlMouseMove(WPARAM, Point p) {
     }
     const bool inside = m_rect.Contains(p);
     SetHandCursor(inside);
+    const int before = m_state;
     SetState(inside ? kStateHover : kStateNormal);
+    NoteHover(before);
     return inside;
 }
 
@@ -75,7 +105,9 @@ bool MButton::OnControlLButtonDown(WPARAM, Point p) {
         return false;
     }
     SetHandCursor(true);
+    const int before = m_state;
     m_state = kStatePressed;
+    NoteHover(before);
     SendMessageW(kNotifyButtonDown, 0, 0);
     UpdateControl(false);
     return true;
@@ -88,12 +120,14 @@ bool MButton::OnControlLButtonUp(WPARAM, Point p) {
     const int before = m_state;
     if (m_rect.Contains(p)) {
         SetState(kStateHover);
+        NoteHover(before);
         if (before == kStatePressed) {
             OnClicked();
         }
         return true;
     }
     SetState(kStateNormal);
+    NoteHover(before);
     return false;
 }
 
@@ -141,38 +175,14 @@ void CImageButton::DrawCell(cairo_t* cr, int cell, const Rect& at) {
     }
 }
 
-void CImageButton::UpdateBubble(int before) {
-    if (m_bubbleMode == AIRBLADDER_NONE || m_title.empty() || !m_manager) {
+void CImageButton::OnHoverChanged(bool hovered) {
+    if (m_bubbleMode == AIRBLADDER_NONE) {
         return;
     }
-    const bool was = before == kStateHover;
-    const bool is = m_state == kStateHover;
-    if (was == is) {
-        return;
-    }
-    if (!is) {
-        m_manager->ClearTooltip();
-        return;
-    }
-    // The bubble window belongs to the window's popups; the tooltip shows
-    // the same title beside the edge the mode names.
+    // Beside the edge the mode names, centred on the button vertically;
+    // the mode doubles as the bubble's type.
     const int edge = m_bubbleMode == AIRBLADDER_RIGHT ? m_rect.right : m_rect.left;
-    const int middle = (m_rect.top + m_rect.bottom) / 2;
-    m_manager->SetTooltip(m_title, {edge, middle, edge + 1, middle + 1});
-}
-
-bool CImageButton::OnControlMouseMove(WPARAM flags, Point p) {
-    const int before = m_state;
-    const bool result = MButton::OnControlMouseMove(flags, p);
-    UpdateBubble(before);
-    return result;
-}
-
-bool CImageButton::OnControlLButtonUp(WPARAM flags, Point p) {
-    const int before = m_state;
-    const bool result = MButton::OnControlLButtonUp(flags, p);
-    UpdateBubble(before);
-    return result;
+    ShowTitleBubble(hovered, {edge, (m_rect.top + m_rect.bottom) / 2}, m_bubbleMode, m_bubbleMode);
 }
 
 // CTextButton.
@@ -192,20 +202,12 @@ void CTextButton::DrawCell(cairo_t* cr, int cell, const Rect& at) {
 
 // CHelpButton.
 
-bool CHelpButton::OnControlMouseMove(WPARAM flags, Point p) {
-    const int before = m_state;
-    const bool result = MButton::OnControlMouseMove(flags, p);
-    // The title shows under the button's top-left corner while hovered.
+void CHelpButton::OnHoverChanged(bool hovered) {
+    // Under the button's top-left corner, placed by the window's bubble
+    // mode.
     constexpr int kBelow = 25;
-    if (m_manager && !m_title.empty() && before != m_state) {
-        if (m_state == kStateHover) {
-            m_manager->SetTooltip(m_title, {m_rect.left, m_rect.top + kBelow, m_rect.left + 1,
-                                            m_rect.top + kBelow + 1});
-        } else {
-            m_manager->ClearTooltip();
-        }
-    }
-    return result;
+    ShowTitleBubble(hovered, {m_rect.left, m_rect.top + kBelow}, MAirBladder::kTypeDefault,
+                    m_manager ? m_manager->GetAirBladderMode() : MAirBladder::kModeBelow);
 }
 
 // CTimerButton.

@@ -21,8 +21,13 @@ public:
     // The icon strip, straight from the skin folder; true when loaded.
     bool SetIconImage(const std::wstring& file, int frames);
     int GetState() const { return m_state; }
-    // Shows a visual state without input, for galleries and previews.
-    void SetVisualState(int state) { SetState(state); }
+    // Shows a visual state without input, for galleries and previews; the
+    // hover look brings what hovering brings (a bubble button's bubble).
+    void SetVisualState(int state) {
+        const int before = m_state;
+        SetState(state);
+        NoteHover(before);
+    }
 
     void SetControlEnabled(bool enabled) override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
@@ -42,6 +47,15 @@ protected:
     // The title laid out in `at`, centred, pressed cells one pixel lower.
     void DrawTitle(cairo_t* cr, int cell, const Rect& at, std::uint32_t colour);
     void SetHandCursor(bool hand);
+    // Calls OnHoverChanged when the state entered or left hover since `before`.
+    void NoteHover(int before);
+    // The pointer came onto the idle button (true) or it left the hover
+    // state by leaving, a press or being disabled (false).
+    virtual void OnHoverChanged(bool) {}
+    // Shows the title in the window's bubble from `anchor` (window
+    // coordinates), or hides the bubble while it still shows this title
+    // from there.
+    void ShowTitleBubble(bool show, Point anchor, int type, int mode);
 
     int m_state = kStateNormal;
     int m_frameSize = 10;
@@ -62,9 +76,8 @@ public:
 
 protected:
     void DrawCell(cairo_t* cr, int cell, const Rect& at) override;
-    bool OnControlMouseMove(WPARAM flags, Point p) override;
-    bool OnControlLButtonUp(WPARAM flags, Point p) override;
-    void UpdateBubble(int before);
+    // Shows the title in the window's bubble while hovered.
+    void OnHoverChanged(bool hovered) override;
 
     int m_bubbleMode = AIRBLADDER_NONE;
 };
@@ -82,7 +95,7 @@ protected:
 
 class CHelpButton : public MButton {
 protected:
-    bool OnControlMouseMove(WPARAM flags, Point p) override;
+    void OnHoverChanged(bool hovered) override;
 };
 
 class CTimerButton : public MButton {

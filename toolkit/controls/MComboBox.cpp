@@ -116,18 +116,13 @@ bool CComboBoxList::OnControlLButtonDown(WPARAM, Point p) {
     return m_pressedRow >= 0;
 }
 
-bool CComboBoxList::OnControlLButtonUp(WPARAM, Point p) {
+bool CComboBoxList::OnControlLButtonUp(WPARAM, Point) {
     if (m_pressedRow < 0) {
         return false;
     }
-    const int row = m_pressedRow;
-    if (RowAt(p) != row) {
-        // Released away from the pressed row: no choice.
-        m_pressedRow = -1;
-        UpdateControl(true);
-        return false;
-    }
-    Choose(row);
+    // The pressed row is chosen wherever the button comes up: on another
+    // row, between the rows or outside the drop-down.
+    Choose(m_pressedRow);
     return true;
 }
 
@@ -142,6 +137,8 @@ bool CComboBoxList::OnControlScroll(int, int direction, Point p) {
     return true;
 }
 
+// Kept on purpose beyond a mouse-only list: the arrows move the highlight
+// and Enter chooses, so that a combo box can be used from the keyboard.
 bool CComboBoxList::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
     const int count = GetItemCount();
     switch (key) {

@@ -188,7 +188,8 @@ bool MSlider::OnControlScroll(int, int direction, Point) {
 }
 
 bool MSlider::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
-    // The arrows step the focused slider as the wheel does.
+    // The arrows step the focused slider as the wheel does. Kept on purpose
+    // beyond a mouse-and-wheel slider, for full keyboard operation.
     if (m_enabled && m_focused && modifiers == 0) {
         if (key == VK_LEFT || key == VK_DOWN) {
             Step(-1);

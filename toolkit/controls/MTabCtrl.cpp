@@ -186,11 +186,11 @@ void MTabCtrl::RefreshItems() {
 }
 
 void MTabCtrl::LayOutVertical() {
-    // Tabs stack downward from the top padding, as wide as the bar (the
-    // right padding plays no part: the bar is one tab wide). The last
-    // visible tab stands apart at the foot of the bar, its bottom the bottom
-    // padding above the control's bottom, unless the stack already reaches
-    // further down.
+    // Tabs stack downward from the top padding with a 1-pixel gap, as wide
+    // as the bar (the right padding plays no part: the bar is one tab
+    // wide). With the last tab at the foot, the last visible tab stands
+    // apart, its bottom the bottom padding above the control's bottom,
+    // unless the stack already reaches further down.
     const int x = m_rect.left + m_padLeft;
     const int width = m_barWidth > 0 ? m_barWidth : m_itemWidth;
     int y = m_rect.top + m_padTop;
@@ -209,13 +209,23 @@ void MTabCtrl::LayOutVertical() {
         last = &item;
         ++visible;
     }
-    if (last && visible > 1) {
+    if (m_lastTabAtFoot && last && visible > 1) {
         const int h = last->rect.Height();
         const int top = m_rect.bottom - m_padBottom - h;
         if (top > last->rect.top) {
             last->rect = {x, top, x + width, top + h};
             last->buttonRect = last->rect;
         }
+    }
+}
+
+void MTabCtrl::SetLastTabAtFoot(bool on) {
+    if (on == m_lastTabAtFoot) {
+        return;
+    }
+    m_lastTabAtFoot = on;
+    if (m_type == TAB_VERTICAL) {
+        RefreshItems();
     }
 }
 

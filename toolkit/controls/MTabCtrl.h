@@ -83,6 +83,11 @@ public:
     MControl* CreatePanel(const std::wstring& className, unsigned id, const Rect& rect);
     void SetTabTooltip(int index, const std::wstring& text);
     void SetTabType(int type) { m_type = type; }
+    // Vertical bars: the last visible tab stands apart at the foot of the
+    // bar, its bottom the bottom padding above the control's bottom (off by
+    // default: every tab stacks from the top). Relayouts a vertical bar.
+    void SetLastTabAtFoot(bool on);
+    bool IsLastTabAtFoot() const { return m_lastTabAtFoot; }
     void EnableAnimateChangeTab(bool on) { m_animate = on; }
     bool IsAnimating() const { return m_animating; }
     void SetUpdataRect(const Rect& rect) { m_updateRect = rect; }
@@ -110,6 +115,7 @@ private:
 
     std::vector<TabItemInfo> m_items;
     int m_type = TAB_HORIZONTAL;
+    bool m_lastTabAtFoot = false;
     int m_itemWidth = 0, m_requestedWidth = 0, m_minWidth = 0;
     int m_itemHeight = 0, m_requestedHeight = 0, m_minHeight = 0;
     int m_barHeight = 0;

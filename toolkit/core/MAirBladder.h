@@ -53,6 +53,7 @@ public:
     static Rect FitRect(Point anchor, Size text, int mode);
 
     const std::wstring& GetText() const { return m_text; }
+    Point GetPoint() const { return m_point; }
     int GetType() const { return m_type; }
     int GetMode() const { return m_mode; }
     bool IsTextCentred() const { return m_centred; }

@@ -248,6 +248,9 @@ bool MenuWnd::ChooseHover() {
 }
 
 LRESULT MenuWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Kept on purpose beyond a mouse-only menu: the arrows, Enter, Space and
+    // Escape work the menu, so that the whole program can be used from the
+    // keyboard.
     if (msg == WM_KEYDOWN) {
         switch (wParam) {
         case VK_DOWN:

@@ -72,20 +72,30 @@ std::vector<RecordItem> CRecordList::GetRecordItems() const {
     return m_items;
 }
 
+Rect CRecordList::EditorRect(int index) const {
+    const Rect row = GetRowWindowRect(index);
+    if (row.IsEmpty()) {
+        return {};
+    }
+    const int s = m_fontPixels;
+    const int top = row.top + (row.Height() - s) / 2 - kEditRaise;
+    return {m_rect.left + kDelayLeft, top, m_rect.left + kDelayRight, top + s + kEditGrow};
+}
+
 void CRecordList::ShowEdit() {
     if (!m_editEnabled || !m_enabled || m_selected < 0 || m_hover < 0) {
         return;
     }
-    const Rect row = GetRowWindowRect(m_selected);
-    if (row.IsEmpty()) {
+    const Rect r = EditorRect(m_selected);
+    if (r.IsEmpty()) {
         return;
     }
-    const int s = m_fontPixels;
-    const int top = row.top + (row.Height() - s) / 2 - kEditRaise;
     TextEntry::Style style = EditStyle();
     style.digitsOnly = true;
     style.limit = kDelayLimit;
-    style.alignment = 1;
+    // The delay column is drawn centred; the editor aligns as the control
+    // says (left unless the program sets another alignment).
+    style.alignment = m_hAlign;
     style.textColor = kWhite;
     style.backColor = kEditBack;
     int delay;
@@ -93,9 +103,7 @@ void CRecordList::ShowEdit() {
         std::lock_guard guard(m_itemsLock);
         delay = m_items[static_cast<size_t>(m_selected)].delay;
     }
-    OpenEditor(m_selected,
-               {m_rect.left + kDelayLeft, top, m_rect.left + kDelayRight, top + s + kEditGrow},
-               std::to_wstring(delay), style);
+    OpenEditor(m_selected, r, std::to_wstring(delay), style);
 }
 
 bool CRecordList::CommitEdit(int row, const std::wstring& text) {

@@ -48,6 +48,9 @@ public:
 protected:
     int RowWidth() const override { return m_rect.Width() - kScrollThickness; }
     bool CanEdit() const override { return true; }
+    // The wheel commits the delay being edited before it scrolls.
+    bool CommitsEditOnWheel() const override { return true; }
+    Rect EditorRect(int row) const override;
     bool CommitEdit(int row, const std::wstring& text) override;
     void DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) override;
     // Only a right-click on a step is reported.

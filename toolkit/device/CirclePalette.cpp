@@ -126,7 +126,9 @@ bool CirclePalette::OnControlMouseMove(WPARAM, Point p) {
             std::abs(p.y - m_lastDrag.y) <= kDragStep) {
             return true;
         }
-        // Past the rim the thumb follows along the rim.
+        // Past the rim the thumb follows along the rim (kept on purpose: a
+        // drag that strays outside the wheel keeps picking instead of
+        // stopping dead).
         MoveThumbPos(ClampToWheel(p));
         m_lastDrag = p;
         return true;

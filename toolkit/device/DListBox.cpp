@@ -134,13 +134,10 @@ bool DListBox::SetEditImage(const std::wstring& file, int) {
 
 // Editing.
 
-void DListBox::ShowEdit() {
-    if (!m_editEnabled || !m_enabled || m_selected < 0) {
-        return;
-    }
-    const Rect row = GetRowWindowRect(m_selected);
+Rect DListBox::EditorRect(int index) const {
+    const Rect row = GetRowWindowRect(index);
     if (row.IsEmpty()) {
-        return;
+        return {};
     }
     const int s = m_fontPixels;
     int height = s + 6, raise = 0;
@@ -156,6 +153,17 @@ void DListBox::ShowEdit() {
     Rect r{row.left + kTextLeft, top, row.right - kEditRightGap, top + height};
     if (m_imageList) {
         r.left += kImageListShift;
+    }
+    return r;
+}
+
+void DListBox::ShowEdit() {
+    if (!m_editEnabled || !m_enabled || m_selected < 0) {
+        return;
+    }
+    const Rect r = EditorRect(m_selected);
+    if (r.IsEmpty()) {
+        return;
     }
     TextEntry::Style style = EditStyle();
     style.limit = kNameLimit;

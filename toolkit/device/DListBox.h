@@ -49,6 +49,7 @@ public:
 
 protected:
     bool CanEdit() const override { return m_editEnabled; }
+    Rect EditorRect(int row) const override;
     bool CommitEdit(int row, const std::wstring& text) override;
     void DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) override;
 

@@ -194,6 +194,8 @@ bool KeyFuncControl::OnControlLButtonDown(WPARAM, Point p) {
     return false;
 }
 
+// Kept on purpose: a caption wider than its key is drawn smaller, or on two
+// lines, instead of being clipped at the key's edges.
 void KeyFuncControl::FitCaption(KeyFuncItem& item, Size room) const {
     // Room kept between a caption and the key's edges, and the smallest size
     // a caption shrinks to (below it the text is no longer readable).

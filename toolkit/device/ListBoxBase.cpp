@@ -194,10 +194,28 @@ bool ListBoxBase::OnControlScroll(int, int direction, Point) {
         return false;
     }
     if (m_vscroll->ScrollRow(direction == 1 ? kWheelLines : -kWheelLines)) {
-        HideEdit(true);
+        if (CommitsEditOnWheel()) {
+            HideEdit(true);
+        } else {
+            FollowEditedRow();
+        }
         Repaint();
     }
     return true;
+}
+
+void ListBoxBase::FollowEditedRow() {
+    if (m_edit < 0 || !m_entry) {
+        return;
+    }
+    const Rect row = GetRowWindowRect(m_edit);
+    if (row.IsEmpty() || row.top < m_rect.top || row.bottom > m_rect.bottom) {
+        // A hosted entry cannot be clipped to the list: it would stand over
+        // the rows or controls around it.
+        HideEdit(true);
+        return;
+    }
+    m_entry->SetRect(EditorRect(m_edit));
 }
 
 bool ListBoxBase::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {

@@ -1,7 +1,10 @@
 // What the macro step list and the editable list box share: fixed-height
 // rows scrolled by the panel's vertical bar (pixel positions), hover and
 // selection, the wheel, and an in-place editor (the platform's hosted text
-// entry) opened over one row and committed or cancelled when it closes.
+// entry) opened over one row and committed or cancelled when it closes. The
+// wheel commits the editor of a list that says so (the macro steps); in the
+// others the editor moves with its row and closes, committed, once the row
+// leaves the view.
 //
 // Threads: UI thread; the item lists of the derived controls are under
 // m_itemsLock because the program may append rows while the window paints.
@@ -95,6 +98,15 @@ protected:
                     const TextEntry::Style& style);
     // Whether closing may be skipped (the edited row is still selected).
     virtual bool CanEdit() const { return true; }
+    // Whether the wheel commits an open editor before it scrolls; otherwise
+    // the editor follows its row.
+    virtual bool CommitsEditOnWheel() const { return false; }
+    // Where the editor of `row` stands (window coordinates); empty while
+    // the row is not in view.
+    virtual Rect EditorRect(int row) const = 0;
+    // Moves the open editor with its row after a scroll; closes it,
+    // committed, when the row is no longer wholly in view.
+    void FollowEditedRow();
     // Stores the editor's text into the row; true when it changed.
     virtual bool CommitEdit(int row, const std::wstring& text) = 0;
     // The item list itself, under m_itemsLock, with valid indexes.

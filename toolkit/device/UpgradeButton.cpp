@@ -31,11 +31,11 @@ void UpgradeButton::DrawCell(cairo_t* cr, int cell, const Rect& at) {
     if (m_upgradeStatus == 0) {
         return;
     }
+    // The badge looks the same in every cell, the disabled one included.
     const int left = at.right - kBadgeSize;
     DeviceDraw::Ellipse(cr, left, at.top, kBadgeSize, kBadgeSize, kBadgeColour, true);
     MRender::DrawTextW(cr, {left + 1, at.top + 1, left + 1 + kBadgeSize, at.top + 1 + kBadgeSize},
-                       L"1", cell == kStateDisabled ? kDisabledText : m_textColour,
-                       MFont{L"", kBadgeFontPixels, 0},
+                       L"1", m_textColour, MFont{L"", kBadgeFontPixels, 0},
                        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 

@@ -2,6 +2,10 @@
 
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/core/ControlFactory.h"
+#include "toolkit/core/MAirBladder.h"
+#include "toolkit/platform/headless/HeadlessPlatform.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <mutex>
@@ -95,7 +99,7 @@ void GalleryDialog::InitUI(const Rect&) {
         if (section.page < 0 || section.page >= kPageCount) {
             continue;
         }
-        Builder builder(*this, section.area, m_pages[section.page]);
+        Builder builder(*this, section.area, m_pages[section.page], m_hooks[section.page]);
         if (auto* title = builder.Make<MText>(L"MText",
                                               {section.area.left, section.area.top,
                                                section.area.right, section.area.top + kTitleHeight},
@@ -139,8 +143,46 @@ bool GalleryDialog::SetPage(int page) {
             m_pageButtons[p]->SetControlCheck(p == page);
         }
     }
+    // The pages left come to rest before the shown one comes to life.
+    for (int p = 0; p < kPageCount; ++p) {
+        if (p != page) {
+            for (const PageHook& hook : m_hooks[p]) {
+                hook(false);
+            }
+        }
+    }
+    for (const PageHook& hook : m_hooks[page]) {
+        hook(true);
+    }
     GetManager().Invalidate();
     return true;
+}
+
+ImagePtr GalleryDialog::Screenshot(const HeadlessPlatform& headless) const {
+    cairo_surface_t* window = headless.GetPicture(m_hwnd);
+    if (!window) {
+        return nullptr;
+    }
+    const int width = cairo_image_surface_get_width(window);
+    const int height = cairo_image_surface_get_height(window);
+    ImagePtr shot = MakeImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    Context context(shot.get());
+    cairo_t* cr = context.Get();
+    cairo_set_source_surface(cr, window, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    const MAirBladder* bubble = m_manager.GetAirBladder();
+    if (bubble && headless.IsWindowVisible(bubble->GetSafeHwnd())) {
+        if (cairo_surface_t* picture = headless.GetPicture(bubble->GetSafeHwnd())) {
+            const Rect own = headless.GetWindowRect(m_hwnd);
+            const Rect at = headless.GetWindowRect(bubble->GetSafeHwnd());
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(cr, picture, at.left - own.left, at.top - own.top);
+            cairo_paint(cr);
+        }
+    }
+    cairo_surface_flush(shot.get());
+    return shot;
 }
 
 std::vector<MControl*> GalleryDialog::GetPageControls(int page) const {

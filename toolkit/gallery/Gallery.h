@@ -7,7 +7,8 @@
 // device-specific controls at the size the program uses them, among them
 // the ones too wide for the free area (the key function picker and the
 // macro step list), the third the colour and DPI pickers the program does
-// not use.
+// not use and controls in action: a hovered button's title in the window's
+// bubble and a multi-line edit box.
 //
 // Each page is made of sections. Each section is one source file of this
 // folder that registers itself with a SectionRegistrar at namespace scope
@@ -17,6 +18,7 @@
 #pragma once
 
 #include "toolkit/core/MDialog.h"
+#include "toolkit/core/Surface.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +27,8 @@
 
 namespace VellumUI {
 class CRadioButton;
-}
+class HeadlessPlatform;
+} // namespace VellumUI
 
 namespace VellumUI::Gallery {
 
@@ -36,11 +39,16 @@ constexpr Rect kFreeArea{900, 400, 1270, 710};
 // The pages: the standard controls, the device controls, the other pickers.
 enum Page : int { kStandardPage = 0, kDevicePage = 1, kPickerPage = 2, kPageCount = 3 };
 
+// Called with true when its page is shown, false when another one is.
+using PageHook = std::function<void(bool shown)>;
+
 class Builder {
 public:
-    // Every control made is added to `made` (the page's controls).
-    Builder(MDialog& dialog, const Rect& area, std::vector<MControl*>& made)
-        : m_dialog(dialog), m_area(area), m_made(made) {}
+    // Every control made is added to `made` (the page's controls), every
+    // hook to `hooks` (the page's).
+    Builder(MDialog& dialog, const Rect& area, std::vector<MControl*>& made,
+            std::vector<PageHook>& hooks)
+        : m_dialog(dialog), m_area(area), m_made(made), m_hooks(hooks) {}
 
     // Creates a control by class name on the window; ids are handed out in
     // order from kFirstId. Null when the class is unknown.
@@ -55,6 +63,9 @@ public:
     MControl* Adopt(std::unique_ptr<MControl> control, const Rect& rect);
     // A small grey caption.
     void Caption(const std::wstring& text, const Rect& rect);
+    // Puts controls in action while the page shows (a hovered look with
+    // its bubble, say) and back at rest when it hides.
+    void WhilePageShown(PageHook hook) { m_hooks.push_back(std::move(hook)); }
     const Rect& Area() const { return m_area; }
     MDialog& Dialog() { return m_dialog; }
 
@@ -66,6 +77,7 @@ private:
     MDialog& m_dialog;
     Rect m_area;
     std::vector<MControl*>& m_made;
+    std::vector<PageHook>& m_hooks;
     static unsigned s_nextId;
 };
 
@@ -104,11 +116,16 @@ public:
     int GetPage() const { return m_page; }
     // The controls the sections of `page` made (none for a bad page).
     std::vector<MControl*> GetPageControls(int page) const;
+    // What the screen shows of the window on the headless back end: its
+    // picture with the bubble, when it shows, drawn over it. Null without
+    // a picture.
+    ImagePtr Screenshot(const HeadlessPlatform& headless) const;
 
 private:
     void CreatePageButtons();
 
     std::vector<MControl*> m_pages[kPageCount];
+    std::vector<PageHook> m_hooks[kPageCount];
     CRadioButton* m_pageButtons[kPageCount] = {};
     int m_page = kStandardPage;
 };

@@ -38,10 +38,7 @@ void Buttons(Builder& b) {
     StateRow<MButton>(b, L"MButton", {20, 60}, {120, 38}, 130, L"Apply",
                       [](MButton* c) { c->SetImage(L"btn_apply.png", 4); });
     StateRow<CImageButton>(b, L"CImageButton", {20, 110}, {30, 30}, 45, L"Add",
-                           [](CImageButton* c) {
-                               c->SetImage(L"imgbtn_add.png", 4);
-                               c->SetAlrBladderMode(AIRBLADDER_RIGHT);
-                           });
+                           [](CImageButton* c) { c->SetImage(L"imgbtn_add.png", 4); });
     StateRow<CTextButton>(b, L"CTextButton", {210, 110}, {90, 30}, 100, L"Text button",
                           [](CTextButton*) {});
 }

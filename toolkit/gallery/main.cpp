@@ -2,7 +2,9 @@
 //   vellum_gallery                     the window, until it is closed
 //   vellum_gallery --quit-after MS     closes itself after MS milliseconds
 //   vellum_gallery --screenshot FILE   renders each page without a display
-//                                      to a PNG: the first page to FILE,
+//                                      to a PNG as a screen shows it (the
+//                                      window and its bubble): the first
+//                                      page to FILE,
 //                                      page n to FILE with "-n" before its
 //                                      extension (gallery.png, gallery-2.png,
 //                                      gallery-3.png)
@@ -15,6 +17,7 @@
 #include "toolkit/platform/headless/HeadlessPlatform.h"
 #include "toolkit/platform/select/PlatformSelect.h"
 
+#include <cairo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +64,9 @@ int Screenshot(const std::string& file) {
             for (int page = 0; page < Gallery::kPageCount && code == 0; ++page) {
                 dialog.SetPage(page);
                 headless->RunFor(kFirstFrameMs);
-                if (!headless->SavePng(dialog.GetSafeHwnd(), PageFile(file, page))) {
+                const ImagePtr shot = dialog.Screenshot(*headless);
+                if (!shot || cairo_surface_write_to_png(shot.get(), PageFile(file, page).c_str()) !=
+                                 CAIRO_STATUS_SUCCESS) {
                     std::fprintf(stderr, "vellum_gallery: cannot write %s\n",
                                  PageFile(file, page).c_str());
                     code = 1;

@@ -67,9 +67,11 @@ enum class ZOrder { Keep, Top, Bottom, TopMost, NoTopMost };
 
 enum class CursorKind { Arrow, Wait, Cross, SizeWE, SizeNS, Hand, Help };
 
-// A native single-line text entry hosted over a window (the edit box shows it
-// while the user types). Owned by the caller; destroying it removes it.
-// UI thread only.
+// A native text entry hosted over a window (the edit box shows it while the
+// user types), single-line or, with the multi-line style, several lines
+// where Enter adds a line and the text wraps and scrolls vertically to the
+// caret. It stays within the rect it is given. Owned by the caller;
+// destroying it removes it. UI thread only.
 class TextEntry {
 public:
     struct Style {
@@ -92,10 +94,12 @@ public:
     struct Listener {
         std::function<void()> changed;   // the text changed (typing or SetText)
         std::function<void()> focusLost; // the entry lost the keyboard focus
-        std::function<void()> activated; // Enter was pressed
+        std::function<void()> activated; // Enter was pressed (single-line only)
     };
 
     virtual ~TextEntry() = default;
+    // A change between single- and multi-line keeps the text, the rect and
+    // whether the entry shows.
     virtual void SetStyle(const Style& style) = 0;
     virtual void SetRect(const Rect& clientRect) = 0;
     virtual void SetText(const std::wstring& text) = 0;

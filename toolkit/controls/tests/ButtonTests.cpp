@@ -2,7 +2,10 @@
 // groups, disabled buttons, and the skin frame each state shows.
 #include "toolkit/controls/tests/ControlsTest.h"
 
+#include "toolkit/core/MAirBladder.h"
 #include "toolkit/platform/Messages.h"
+
+#include <tuple>
 
 namespace VellumUI::Testing {
 namespace {
@@ -233,6 +236,99 @@ TEST_F(ButtonTest, TimerButtonClicksItselfAfterItsPeriod) {
     Run(400);
     EXPECT_EQ(Codes(), (std::vector<unsigned>{2}));
     EXPECT_FALSE(timer->IsRun());
+}
+
+// Image and help buttons show their title in the window's bubble (not a
+// platform tooltip) at the edge their mode names, and hide it on leaving.
+TEST_F(ButtonTest, BubbleButtonsShowTheTitleInTheWindowsBubble) {
+    const Rect r{40, 60, 80, 100}; // centre y 80; the client starts at (100, 100) on screen
+    const Point origin = headless->ClientToScreen(hwnd, {0, 0});
+    const struct {
+        const char* name;
+        const wchar_t* cls;
+        int mode;    // CImageButton's bubble mode
+        int type;    // the bubble's type
+        int placing; // the bubble's placement mode
+        Point anchor;
+    } cases[] = {
+        {"right edge", L"CImageButton", AIRBLADDER_RIGHT, 1, 1, {80, 80}},
+        {"left edge", L"CImageButton", AIRBLADDER_LEFT, 2, 2, {40, 80}},
+        {"help",
+         L"CHelpButton",
+         0,
+         MAirBladder::kTypeDefault,
+         MAirBladder::kModeBelow,
+         {40, 60 + 25}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* button = Make<MButton>(c.cls, 5, r, L"Record a macro");
+        if (auto* image = dynamic_cast<CImageButton*>(button)) {
+            image->SetAlrBladderMode(c.mode);
+        }
+        Move(60, 80);
+        Frame();
+        MAirBladder* bubble = dialog->GetManager().GetAirBladder();
+        ASSERT_NE(bubble, nullptr);
+        const HWND own = bubble->GetSafeHwnd();
+        EXPECT_TRUE(headless->IsWindowVisible(own));
+        EXPECT_EQ(bubble->GetText(), L"Record a macro");
+        EXPECT_EQ(bubble->GetType(), c.type);
+        EXPECT_EQ(bubble->GetMode(), c.placing);
+        const Point anchor{origin.x + c.anchor.x, origin.y + c.anchor.y};
+        const Rect at = headless->GetWindowRect(own);
+        if (c.placing == 1) {
+            EXPECT_EQ(at.left, anchor.x);
+            EXPECT_EQ((at.top + at.bottom) / 2, anchor.y);
+        } else if (c.placing == 2) {
+            EXPECT_EQ(at.right, anchor.x);
+            EXPECT_EQ(at.top, anchor.y - 27);
+        } else {
+            EXPECT_EQ(at.left, anchor.x - 25);
+            EXPECT_EQ(at.top, anchor.y);
+        }
+        for (const HeadlessTooltip* tip : headless->Tooltips()) {
+            EXPECT_TRUE(tip->GetText().empty() || !tip->IsActive());
+        }
+        Move(300, 250);
+        EXPECT_FALSE(headless->IsWindowVisible(own));
+        // Press, leave and release outside: the bubble stays hidden.
+        Move(60, 80);
+        Down(60, 80);
+        Move(300, 250);
+        Up(300, 250);
+        EXPECT_FALSE(headless->IsWindowVisible(own));
+        dialog->GetManager().RemoveControl(button);
+    }
+}
+
+// Straight from one bubble button to its neighbour: the neighbour's title
+// stays, whichever of the two the window asks first.
+TEST_F(ButtonTest, TheBubbleGoesStraightToANeighbouringBubbleButton) {
+    auto* first = Make<CImageButton>(L"CImageButton", 5, {40, 60, 80, 100}, L"First");
+    auto* second = Make<CImageButton>(L"CImageButton", 6, {80, 60, 120, 100}, L"Second");
+    first->SetAlrBladderMode(AIRBLADDER_RIGHT);
+    second->SetAlrBladderMode(AIRBLADDER_RIGHT);
+    for (const auto& [from, to, title] :
+         {std::tuple{100, 60, L"First"}, std::tuple{60, 100, L"Second"}}) {
+        Move(from, 80);
+        Move(to, 80);
+        MAirBladder* bubble = dialog->GetManager().GetAirBladder();
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_TRUE(headless->IsWindowVisible(bubble->GetSafeHwnd())) << title;
+        EXPECT_EQ(bubble->GetText(), title);
+    }
+}
+
+TEST_F(ButtonTest, ImageButtonWithoutModeOrTitleShowsNoBubble) {
+    auto* plain = Make<CImageButton>(L"CImageButton", 5, {40, 60, 80, 100}, L"Title");
+    auto* untitled = Make<CImageButton>(L"CImageButton", 6, {140, 60, 180, 100}, L"");
+    untitled->SetAlrBladderMode(AIRBLADDER_RIGHT);
+    Move(60, 80);
+    Move(160, 80);
+    EXPECT_EQ(plain->GetState(), kStateNormal);
+    EXPECT_EQ(untitled->GetState(), kStateHover);
+    EXPECT_EQ(dialog->GetManager().GetAirBladder(), nullptr);
 }
 
 } // namespace

@@ -142,6 +142,40 @@ TEST_F(ComboTest, WheelScrollsALongListAndKeysChoose) {
     EXPECT_FALSE(combo->IsPopupOpen());
 }
 
+TEST_F(ComboTest, AReleaseAwayFromThePressedRowStillChoosesIt) {
+    enum Where { OtherRow, ListMargin, OutsideTheDropDown };
+    const struct {
+        const char* name;
+        Where where;
+    } cases[] = {
+        {"another row", OtherRow},
+        {"the list's margin", ListMargin},
+        {"outside the drop-down", OutsideTheDropDown},
+    };
+    MComboBox* combo = AddCombo(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(combo));
+        dialog->notifications.clear();
+        const Point press = RowPoint(0);
+        const Point release = c.where == OtherRow     ? RowPoint(2)
+                              : c.where == ListMargin ? Point{list->GetRect().left - 2, 3}
+                                                      : Point{-50, 250};
+        headless->MouseMove(popup, press.x, press.y);
+        headless->LButtonDown(popup, press.x, press.y);
+        headless->MouseMove(popup, release.x, release.y, MK_LBUTTON);
+        headless->LButtonUp(popup, release.x, release.y);
+        Pump();
+        EXPECT_EQ(combo->GetCurSel(), 0);
+        const auto chosen = dialog->With(kNotifyClick);
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_EQ(chosen[0].wParam, 0u);
+        EXPECT_FALSE(combo->IsPopupOpen());
+        EXPECT_FALSE(headless->IsWindow(popup));
+        combo->SetCurSel(-1);
+    }
+}
+
 TEST_F(ComboTest, APressOutsideClosesWithoutAChoice) {
     MComboBox* combo = AddCombo(3);
     combo->SetCurSel(2);

@@ -86,6 +86,35 @@ TEST_F(EditTest, OptionsReachTheEntry) {
     }
 }
 
+TEST_F(EditTest, AMultiLineBoxHostsAMultiLineEntryWhereEnterAddsALine) {
+    const struct {
+        const char* name;
+        bool multiLine;
+        std::wstring title;
+        Rect entry; // the control less 6 across and 5 down (several lines), or the band
+    } cases[] = {
+        {"single line", false, L"onetwo", {28, 28, 252, 42}},
+        {"multi-line", true, L"one\ntwo", {26, 25, 254, 45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MEdit* edit = AddEdit();
+        edit->EnableMultLine(c.multiLine);
+        ClickAt(100, 35);
+        HeadlessTextEntry* entry = Entry();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetStyle().multiLine, c.multiLine);
+        EXPECT_EQ(entry->GetRect(), c.entry);
+        entry->Type(L"one");
+        entry->PressEnter();
+        entry->Type(L"two");
+        EXPECT_EQ(edit->GetEditText(), c.title);
+        EXPECT_EQ(edit->GetControlTitle(), c.title);
+        dialog->GetManager().RemoveControl(edit);
+        Move(300, 250);
+    }
+}
+
 TEST_F(EditTest, ReadOnlyAndDisabledBoxesNeverOpen) {
     for (int disabled = 0; disabled < 2; ++disabled) {
         MEdit* edit = AddEdit();

@@ -1,6 +1,7 @@
-// The vertical tab bar: where the tabs stand (a stack from the top and the
-// last tab at the foot of the bar), where their pictures are drawn, and
-// that the pointer finds the tab drawn under it.
+// The vertical tab bar: where the tabs stand (a stack from the top with a
+// 1-pixel gap, and on request the last tab at the foot of the bar), where
+// their pictures are drawn, and that the pointer finds the tab drawn under
+// it.
 #include "toolkit/controls/tests/ControlsTest.h"
 
 #include <array>
@@ -23,8 +24,18 @@ protected:
 
     void SetUp() override {
         ControlsTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(MakeBar(true));
+    }
+    // The bar of four tabs, the last at the foot or not (the default).
+    void MakeBar(bool foot) {
+        if (tab) {
+            dialog->GetManager().RemoveControl(tab);
+        }
         tab = Make<MTabCtrl>(L"MTabCtrl", 49, kBar);
         tab->SetTabType(TAB_VERTICAL);
+        if (foot) {
+            tab->SetLastTabAtFoot(true);
+        }
         tab->SetTabCtrlWidth(kBarWidth);
         tab->SetItemHeight(kItemHeight, kItemHeight, false);
         tab->SetTopBottomPading(0, kFootGap);
@@ -61,7 +72,39 @@ protected:
 // The foot tab's top: the bar's bottom less the padding and one tab.
 constexpr int kFootTop = 300 - 2 - 70;
 
-TEST_F(VerticalTabTest, TabsStackFromTheTopAndTheLastStandsAtTheFoot) {
+TEST_F(VerticalTabTest, ByDefaultEveryTabStacksDownwardWithAOnePixelGap) {
+    ASSERT_NO_FATAL_FAILURE(MakeBar(false));
+    EXPECT_FALSE(tab->IsLastTabAtFoot());
+    struct Case {
+        const char* what;
+        int hidden; // a tab made invisible first, or -1
+        std::vector<Rect> rects;
+    };
+    const std::vector<Case> cases = {
+        {"all shown", -1, {Tab(5), Tab(76), Tab(147), Tab(218)}},
+        {"a middle tab hidden", 1, {Tab(5), Rect{}, Tab(76), Tab(147)}},
+        {"the last tab hidden", 3, {Tab(5), Tab(76), Tab(147), Rect{}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < kTabs; ++i) {
+            tab->SetItemVisible(i, i != c.hidden);
+        }
+        EXPECT_EQ(Rects(), c.rects);
+    }
+    // The last tab is found where it is drawn, in the stack.
+    EXPECT_EQ(tab->PtInTabButton({40, 219}), -1);
+    for (int i = 0; i < kTabs; ++i) {
+        tab->SetItemVisible(i, true);
+    }
+    EXPECT_EQ(tab->PtInTabButton({40, 219}), 3);
+    EXPECT_EQ(tab->PtInTabButton({40, 295}), -1);
+    // Switched on later, the foot takes the last tab at once.
+    tab->SetLastTabAtFoot(true);
+    EXPECT_EQ(tab->GetItemInfo(3)->rect, Tab(kFootTop));
+}
+
+TEST_F(VerticalTabTest, TabsStackFromTheTopAndTheLastStandsAtTheFootWhenAsked) {
     struct Case {
         const char* what;
         int hidden; // a tab made invisible first, or -1

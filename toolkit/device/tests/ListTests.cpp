@@ -283,5 +283,108 @@ TEST_F(ListTest, DelayEditorOpensOnTheDelayColumnTakesDigitsAndCommits) {
     EXPECT_FALSE(empty.UpdateDelayTime(5));
 }
 
+// Opens the in-place editor of `row` the way the user does: a rename of the
+// selected row, or a press on the step's delay column.
+class EditorTest : public ListTest {
+protected:
+    ListBoxBase* MakeFilled(bool steps, int rows, int shown) {
+        ListBoxBase* list = nullptr;
+        if (steps) {
+            auto* record = MakeList<CRecordList>(shown, CRecordList::kDefaultItemHeight);
+            for (int i = 0; i < rows; ++i) {
+                record->AddString(L"A", CRecordList::kActionDown, 4, 50);
+            }
+            list = record;
+        } else {
+            auto* names = MakeList<DListBox>(shown, DListBox::kDefaultItemHeight);
+            names->EnableShowEdit(true);
+            for (int i = 0; i < rows; ++i) {
+                names->AddString(L"P" + std::to_wstring(i), 0);
+            }
+            list = names;
+        }
+        Frame();
+        return list;
+    }
+    HeadlessTextEntry* Open(ListBoxBase* list, int row) {
+        if (auto* names = dynamic_cast<DListBox*>(list)) {
+            names->SetCurSel(row);
+            names->ShowEdit();
+        } else {
+            const Point p = RowPoint(*list, row, CRecordList::kDelayLeft + 10);
+            headless->MouseMove(hwnd, p.x, p.y);
+            headless->LButtonDown(hwnd, p.x, p.y);
+            headless->LButtonUp(hwnd, p.x, p.y);
+            Pump();
+        }
+        HeadlessTextEntry* entry = Entry();
+        return entry && entry->IsVisible() ? entry : nullptr;
+    }
+    // The row's text as the list holds it.
+    static std::wstring RowText(ListBoxBase* list, int row) {
+        if (auto* names = dynamic_cast<DListBox*>(list)) {
+            return names->GetItemText(row);
+        }
+        return std::to_wstring(
+            static_cast<CRecordList*>(list)->GetRecordItems()[static_cast<size_t>(row)].delay);
+    }
+};
+
+TEST_F(EditorTest, EditorsTakeTheirAlignmentFromTheControl) {
+    for (bool steps : {false, true}) {
+        for (int alignment : {0, 1, 2}) {
+            SCOPED_TRACE((steps ? "steps, alignment " : "names, alignment ") +
+                         std::to_string(alignment));
+            ListBoxBase* list = MakeFilled(steps, 3, 4);
+            list->SetAlignment(alignment);
+            HeadlessTextEntry* entry = Open(list, 1);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->GetStyle().alignment, alignment);
+            page->RemoveControl(list);
+        }
+    }
+}
+
+TEST_F(EditorTest, OnlyTheStepListCommitsItsEditorOnTheWheel) {
+    const struct {
+        const char* name;
+        bool steps;
+        int row;        // the view shows rows 10 to 19 and the wheel scrolls up
+        bool stillOpen; // after the wheel
+    } cases[] = {
+        {"renaming stays open and follows its row", false, 12, true},
+        {"renaming of a row scrolled out closes", false, 19, false},
+        {"a step's delay is committed", true, 12, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListBoxBase* list = MakeFilled(c.steps, 20, 10);
+        HeadlessTextEntry* entry = Open(list, c.row);
+        ASSERT_NE(entry, nullptr);
+        const Rect before = entry->GetRect();
+        const Rect rowBefore = list->GetRowWindowRect(c.row);
+        entry->SetText(L"");
+        entry->Type(L"42");
+        const size_t done = From(ListBoxBase::kNotifyEditDone).size();
+        const Rect r = list->GetRect();
+        headless->Wheel(hwnd, 120, r.left + 60, (r.top + r.bottom) / 2);
+        Pump();
+        const int shift = list->GetRowWindowRect(c.row).top - rowBefore.top;
+        ASSERT_TRUE(list->GetRowWindowRect(c.row).IsEmpty() || shift > 0);
+        EXPECT_EQ(entry->IsVisible(), c.stillOpen);
+        EXPECT_EQ(list->GetEditIndex(), c.stillOpen ? c.row : -1);
+        EXPECT_EQ(RowText(list, c.row) == L"42", !c.stillOpen);
+        EXPECT_EQ(From(ListBoxBase::kNotifyEditDone).size(), done + (c.stillOpen ? 0 : 1));
+        if (c.stillOpen) {
+            const Rect moved = entry->GetRect();
+            EXPECT_EQ(moved.top - before.top, shift);
+            EXPECT_EQ(moved.left, before.left);
+            entry->PressEnter(); // commits
+            EXPECT_EQ(RowText(list, c.row), L"42");
+        }
+        page->RemoveControl(list);
+    }
+}
+
 } // namespace
 } // namespace VellumUI::Testing

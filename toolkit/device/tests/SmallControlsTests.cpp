@@ -13,7 +13,9 @@
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace VellumUI::Testing {
 namespace {
@@ -159,32 +161,61 @@ TEST_F(SmallControlsTest, BatteryShowsItsLevelOrTheChargingSign) {
               shots[1][static_cast<size_t>(15 * 100 + 44 + BatteryCtrl::kChargeGap + 7)]);
 }
 
-TEST_F(SmallControlsTest, UpgradeBadgeShowsInEveryLook) {
+TEST_F(SmallControlsTest, UpgradeBadgeLooksTheSameInEveryState) {
     auto* button = Create<UpgradeButton>(UpgradeButton::kClassName, 312, {300, 20, 400, 60});
     ASSERT_NE(button, nullptr);
     button->SetTitle(L"Update");
     const Point badge{400 - UpgradeButton::kBadgeSize / 2, 20 + 3};
+    // The inside of the badge's circle, pixel by pixel (its rim blends
+    // with the look under it).
+    auto square = [&] {
+        Frame();
+        constexpr int kRadius = UpgradeButton::kBadgeSize / 2;
+        constexpr int kInside = kRadius - 2;
+        const Point centre{400 - kRadius, 20 + kRadius};
+        std::vector<std::uint32_t> out;
+        for (int dy = -kInside; dy < kInside; ++dy) {
+            for (int dx = -kInside; dx < kInside; ++dx) {
+                if (dx * dx + dy * dy <= kInside * kInside) {
+                    out.push_back(Pixel({centre.x + dx, centre.y + dy}));
+                }
+            }
+        }
+        return out;
+    };
     Frame();
-    const std::uint32_t without = Pixel(badge);
-    EXPECT_NE(without, 0xFFFF0000u);
+    EXPECT_NE(Pixel(badge), UpgradeButton::kBadgeColour);
     button->SetUpgradeStatus(1);
     EXPECT_EQ(button->GetUpgradeStatus(), 1);
-    Frame();
-    EXPECT_EQ(Pixel(badge), 0xFFFF0000u); // normal
-    headless->MouseMove(hwnd, 320, 40);
-    Pump();
-    Frame();
-    EXPECT_EQ(Pixel(badge), 0xFFFF0000u); // hover
-    headless->LButtonDown(hwnd, 320, 40);
-    Pump();
-    Frame();
-    EXPECT_EQ(Pixel(badge), 0xFFFF0000u); // pressed
-    headless->LButtonUp(hwnd, 320, 40);
-    Pump();
+    const std::vector<std::uint32_t> normal = square();
+    EXPECT_EQ(Pixel(badge), UpgradeButton::kBadgeColour);
+    // The "1" shows in the button's text colour (white) over the red.
+    EXPECT_TRUE(std::any_of(normal.begin(), normal.end(),
+                            [](std::uint32_t v) { return ((v >> 8) & 0xFF) > 0xC0; }));
+
+    const struct {
+        const char* name;
+        std::function<void()> to;
+        int state;
+    } looks[] = {
+        {"hover", [&] { headless->MouseMove(hwnd, 320, 40); }, kStateHover},
+        {"pressed", [&] { headless->LButtonDown(hwnd, 320, 40); }, kStatePressed},
+        {"disabled",
+         [&] {
+             headless->LButtonUp(hwnd, 320, 40);
+             Pump();
+             button->SetEnabled(false);
+         },
+         kStateDisabled},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        look.to();
+        Pump();
+        ASSERT_EQ(button->GetState(), look.state);
+        EXPECT_EQ(square(), normal);
+    }
     EXPECT_EQ(dialog->With(kNotifyClick).size(), 1u);
-    button->SetEnabled(false);
-    Frame();
-    EXPECT_EQ(Pixel(badge), 0xFFFF0000u); // disabled
 }
 
 // The wheel's colour at a point, as the shipped picture defines it: hue by

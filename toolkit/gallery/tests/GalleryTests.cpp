@@ -6,6 +6,7 @@
 #include "toolkit/gallery/Gallery.h"
 
 #include "toolkit/controls/StandardControls.h"
+#include "toolkit/core/MAirBladder.h"
 #include "toolkit/device/BatteryCtrl.h"
 #include "toolkit/device/CColorPalette.h"
 #include "toolkit/device/CDeviceCtrl.h"
@@ -46,14 +47,20 @@ public:
         ok = dialog->CreateGallery(0, 0);
         dialog->ShowWindow(SW_SHOW);
         headless->RunFor(kFrameMs);
+        Snap();
     }
     void ShowPage(int page) {
         dialog->SetPage(page);
         headless->RunFor(kFrameMs);
+        Snap();
     }
+    // Takes what the screen shows now (the window and its bubble), which
+    // Pixel reads.
+    void Snap() { shot = dialog->Screenshot(*headless); }
     // The pixels inside `r`, row by row, and how many of them changed.
     using Picture = std::vector<std::uint32_t>;
-    Picture Take(const Rect& r = {0, 0, Gallery::kWidth, Gallery::kHeight}) const {
+    Picture Take(const Rect& r = {0, 0, Gallery::kWidth, Gallery::kHeight}) {
+        Snap();
         Picture out;
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x) {
@@ -74,10 +81,19 @@ public:
         Platform::Install(nullptr);
     }
     std::uint32_t Pixel(int x, int y) const {
-        return headless->PixelAt(dialog->GetSafeHwnd(), x, y);
+        if (!shot || x < 0 || y < 0 || x >= Gallery::kWidth || y >= Gallery::kHeight) {
+            return 0;
+        }
+        std::uint32_t v;
+        std::memcpy(&v,
+                    cairo_image_surface_get_data(shot.get()) +
+                        y * cairo_image_surface_get_stride(shot.get()) + x * 4,
+                    4);
+        return v;
     }
 
     HeadlessPlatform* headless = nullptr;
+    ImagePtr shot;
     std::unique_ptr<Gallery::GalleryDialog> dialog;
     bool ok = false;
 };
@@ -277,6 +293,49 @@ TEST(Gallery, PageButtonsShowOnePageAtATime) {
     EXPECT_FALSE(render.dialog->SetPage(Gallery::kPageCount));
 }
 
+// The third page shows controls in action: an image button in its hovered
+// look with its title in the window's bubble at its right edge, which the
+// screenshot shows over the window, and a multi-line edit box. Other pages
+// hide the bubble.
+TEST(Gallery, TheThirdPageShowsABubbleButtonAndAMultiLineEditInAction) {
+    HeadlessGallery render;
+    ASSERT_TRUE(render.ok);
+    render.ShowPage(Gallery::kPickerPage);
+    CImageButton* button = nullptr;
+    MEdit* edit = nullptr;
+    for (MControl* c : render.dialog->GetPageControls(Gallery::kPickerPage)) {
+        if (auto* b = dynamic_cast<CImageButton*>(c); b && b->GetAlrBladderMode() != 0) {
+            button = b;
+        }
+        if (auto* e = dynamic_cast<MEdit*>(c); e && e->IsMultLineMode()) {
+            edit = e;
+        }
+    }
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_NE(edit->GetTitleEx().find(L'\n'), std::wstring::npos);
+    EXPECT_EQ(button->GetState(), kStateHover);
+    const MAirBladder* bubble = render.dialog->GetManager().GetAirBladder();
+    ASSERT_NE(bubble, nullptr);
+    const HWND own = bubble->GetSafeHwnd();
+    ASSERT_TRUE(render.headless->IsWindowVisible(own));
+    EXPECT_EQ(bubble->GetText(), button->GetTitle());
+    const Rect at = render.headless->GetWindowRect(own);
+    const Rect window = render.dialog->GetWindowRect();
+    const Rect r = button->GetRect();
+    EXPECT_EQ(at.left - window.left, r.right);
+    EXPECT_EQ((at.top + at.bottom) / 2 - window.top, (r.top + r.bottom) / 2);
+    // The screenshot shows the bubble over the window.
+    const Point middle{(at.left + at.right) / 2 - window.left,
+                       (at.top + at.bottom) / 2 - window.top};
+    EXPECT_NE(render.Pixel(middle.x, middle.y),
+              render.headless->PixelAt(render.dialog->GetSafeHwnd(), middle.x, middle.y));
+
+    render.ShowPage(Gallery::kStandardPage);
+    EXPECT_FALSE(render.headless->IsWindowVisible(own));
+    EXPECT_EQ(button->GetState(), kStateNormal);
+}
+
 TEST(Gallery, RefusesABadCommandLine) {
     EXPECT_EQ(X::Run({kProgram, "--bogus"}), 2);
     EXPECT_EQ(X::Run({kProgram, "--quit-after", "soon"}), 2);
@@ -314,7 +373,14 @@ TEST(GalleryX, RunsUnderXClosesCleanlyAndMatchesTheHeadlessRender) {
     EXPECT_EQ(DifferingPixels(pageFile(0), render, 2, Gallery::kFreeArea), 0);
     for (int page = 1; page < Gallery::kPageCount; ++page) {
         render.ShowPage(page);
-        EXPECT_EQ(DifferingPixels(pageFile(page), render, 2), 0) << "page " << page + 1;
+        // A bubble shows without its window's alpha on a screen without a
+        // compositor: left out.
+        Rect bubble;
+        if (const MAirBladder* b = render.dialog->GetManager().GetAirBladder();
+            b && render.headless->IsWindowVisible(b->GetSafeHwnd())) {
+            bubble = render.headless->GetWindowRect(b->GetSafeHwnd());
+        }
+        EXPECT_EQ(DifferingPixels(pageFile(page), render, 2, bubble), 0) << "page " << page + 1;
     }
 }
 

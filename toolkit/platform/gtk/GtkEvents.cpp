@@ -173,13 +173,18 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
     return TRUE;
 }
 
-// A hosted entry that takes typing has the keyboard focus. A read-only one
-// (a field that shows a key the window catches) leaves the keys to the
-// window.
+// A hosted entry (one line or several) that takes typing has the keyboard
+// focus. A read-only one (a field that shows a key the window catches)
+// leaves the keys to the window.
 bool TypingEntryHasFocus(GtkNativeWindow* n) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(n->window));
-    return focus && GTK_IS_ENTRY(focus) && gtk_widget_get_visible(focus) &&
-           gtk_editable_get_editable(GTK_EDITABLE(focus));
+    if (!focus || !gtk_widget_is_visible(focus)) {
+        return false;
+    }
+    if (GTK_IS_TEXT_VIEW(focus)) {
+        return gtk_text_view_get_editable(GTK_TEXT_VIEW(focus));
+    }
+    return GTK_IS_ENTRY(focus) && gtk_editable_get_editable(GTK_EDITABLE(focus));
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {

@@ -10,10 +10,10 @@
 // tracking, double-clicks from press timing, the wheel (smooth scrolling
 // summed into notches), keys as virtual-key codes, cursors, the caption drag
 // (the window manager's move, or GTK's own without one), work areas, window
-// icons, a hosted GtkEntry, a tooltip popup, the caret blink time, the
-// clipboard and file choosers (GtkFileChooserNative).
-// Leaves out: multi-line text entries (the entry stays single-line) and
-// drag-and-drop, which nothing here uses.
+// icons, a hosted GtkEntry (a GtkTextView for several lines) kept within its
+// rect, a tooltip popup, the caret blink time, the clipboard and file
+// choosers (GtkFileChooserNative).
+// Leaves out: drag-and-drop, which nothing here uses.
 //
 // Threads: GTK is called on the UI thread only (the thread that created the
 // platform); other threads reach it through the queue and g_main_context_

@@ -450,6 +450,12 @@ void HeadlessTextEntry::LoseFocus() {
 }
 
 void HeadlessTextEntry::PressEnter() {
+    // Enter adds a line to a multi-line entry and activates a single-line
+    // one.
+    if (m_style.multiLine) {
+        Type(L"\n");
+        return;
+    }
     if (m_listener.activated) {
         m_listener.activated();
     }

@@ -172,6 +172,8 @@ public:
     // What the user does.
     void Type(const std::wstring& text);
     void LoseFocus();
+    // Activates a single-line entry; types a line break into a multi-line
+    // one.
     void PressEnter();
     const Style& GetStyle() const { return m_style; }
     const Rect& GetRect() const { return m_rect; }

@@ -71,6 +71,7 @@ void SetTitleText(MControl* control, const std::wstring& text) {
 void CaptionBar::Build() {
     if (auto* bar = ControlAs<MTabCtrl>(FrameId::kTabBar)) {
         bar->SetTabType(kVerticalTabs);
+        bar->SetLastTabAtFoot(true);
         bar->SetTabCtrlWidth(kTabItemSize);
         bar->SetItemWidth(kTabItemSize, kTabItemSize, false);
         bar->SetItemHeight(kTabItemSize, kTabItemSize, false);
