@@ -8,6 +8,10 @@ namespace Quillon {
 
 static_assert(kSQLiteOk == SQLITE_OK && kSQLiteMisuse == SQLITE_MISUSE &&
               kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE);
+static_assert(kSQLitePerm == SQLITE_PERM && kSQLiteBusy == SQLITE_BUSY &&
+              kSQLiteLocked == SQLITE_LOCKED && kSQLiteReadOnly == SQLITE_READONLY &&
+              kSQLiteIoErr == SQLITE_IOERR && kSQLiteCorrupt == SQLITE_CORRUPT &&
+              kSQLiteCantOpen == SQLITE_CANTOPEN && kSQLiteNotADb == SQLITE_NOTADB);
 static_assert(kSQLiteOpenReadWrite == SQLITE_OPEN_READWRITE &&
               kSQLiteOpenCreate == SQLITE_OPEN_CREATE &&
               kSQLiteOpenFullMutex == SQLITE_OPEN_FULLMUTEX);
@@ -47,14 +51,19 @@ bool SQLiteDB::Open(const std::string& path, const std::string& key, int flags) 
         }
     }
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
+    m_openResult = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
+    if (m_openResult != SQLITE_OK) {
         // SQLite hands out a handle even when the open fails.
         sqlite3_close(connection);
         return false;
     }
     m_connection = connection;
-    // Writes are not flushed at every commit; the file is a settings store.
-    sqlite3_exec(m_connection, "PRAGMA synchronous = OFF; ", nullptr, nullptr, nullptr);
+    // The file holds all of the user's work: each commit waits until the
+    // journal and the file are on the disk. With the rollback journal this
+    // costs a few flushes per commit, and the program's commits are rare and
+    // batched; any SQLite version can still read the file (no write-ahead
+    // log beside it).
+    sqlite3_exec(m_connection, "PRAGMA synchronous = FULL; ", nullptr, nullptr, nullptr);
     if (!key.empty()) {
         // This build carries no encryption: an encrypted file cannot be read
         // and a plain one must not be taken for a protected one.
@@ -62,6 +71,11 @@ bool SQLiteDB::Open(const std::string& path, const std::string& key, int flags) 
         return false;
     }
     return true;
+}
+
+bool SQLiteDB::IsReadOnly() const {
+    // -1 (no such database) counts as not writable too.
+    return m_connection != nullptr && sqlite3_db_readonly(m_connection, "main") != 0;
 }
 
 bool SQLiteDB::Close() {

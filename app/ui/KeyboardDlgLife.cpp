@@ -1,6 +1,7 @@
 // The main window's life: creation, OnInitDialog with the workers, the
 // window messages, the busy dialog, the orderly stop and the exit sequence.
 #include "app/base/AppSettings.h"
+#include "app/base/SafetyNotice.h"
 #include "app/base/UIText.h"
 #include "app/device/HidDeviceManager.h"
 #include "app/lighting/AudioCapture.h"
@@ -96,9 +97,17 @@ MainWorkers::MainWorkers(KeyboardDlg& dlg)
                                               [this](int macro_id) { runner.PostMacro(macro_id); });
     }
     updates = std::make_unique<UpdateWorkers>(dlg, *this);
+    // A database moved aside, the keyboard given back: told once, in a box.
+    SetSafetyNoticeSink([&dlg](const SafetyNotice& notice) {
+        dlg.PostToUi([&dlg, notice] {
+            ShowMessageBox(SafetyNoticeText(notice, LoadUIText(notice.text)), dlg.GetSafeHwnd(),
+                           LoadUIText(notice.caption), kMessageBoxOk);
+        });
+    });
 }
 
 MainWorkers::~MainWorkers() {
+    SetSafetyNoticeSink({});
     Stop();
 }
 
