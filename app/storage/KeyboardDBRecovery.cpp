@@ -72,7 +72,11 @@ KeyboardDB::FileCheck KeyboardDB::OpenExisting(std::string& reason) {
         reason = "not a regular file";
         return FileCheck::Damaged;
     }
-    if (std::filesystem::file_size(m_path, error) == 0 && !error) {
+    // An empty file holds nothing, unless its write-ahead log holds the
+    // pages (a new file whose log was never copied back into it).
+    std::error_code logError;
+    const bool hasLog = std::filesystem::file_size(m_path + "-wal", logError) > 0 && !logError;
+    if (std::filesystem::file_size(m_path, error) == 0 && !error && !hasLog) {
         reason = "empty file";
         return FileCheck::Damaged;
     }
@@ -97,7 +101,18 @@ KeyboardDB::FileCheck KeyboardDB::OpenExisting(std::string& reason) {
     if (result == kSQLiteRow) {
         const char* text = check.ColumnText(0);
         if (text != nullptr && std::string_view(text) == "ok") {
-            return FileCheck::Usable;
+            // A file that passes but holds no table at all (an empty file
+            // whose log was lost) has nothing to keep and no schema to use.
+            SQLiteStatement tables;
+            if (m_database.Prepare(tables, "SELECT count(*) FROM sqlite_master") == kSQLiteOk &&
+                tables.Step() == kSQLiteRow && tables.ColumnInt(0) > 0) {
+                return FileCheck::Usable;
+            }
+            check.Finalize();
+            tables.Finalize();
+            m_database.Close();
+            reason = "no tables";
+            return FileCheck::Damaged;
         }
         reason = std::string("quick_check: ") + (text != nullptr ? text : "(no text)");
     } else {

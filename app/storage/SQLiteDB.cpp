@@ -18,9 +18,22 @@ static_assert(kSQLiteOpenReadWrite == SQLITE_OPEN_READWRITE &&
 
 // ---- SQLiteDB ----
 
+namespace {
+
+// Stops a statement still running on the connection before it closes. Only
+// then: an interrupt with nothing running would also stop the checkpoint
+// that closing makes, leaving the write-ahead log beside the file.
+void InterruptRunning(sqlite3* connection) {
+    if (sqlite3_next_stmt(connection, nullptr) != nullptr) {
+        sqlite3_interrupt(connection);
+    }
+}
+
+} // namespace
+
 SQLiteDB::~SQLiteDB() {
     if (m_connection != nullptr) {
-        sqlite3_interrupt(m_connection);
+        InterruptRunning(m_connection);
         // close_v2 never fails for open statements: the handle goes once the
         // last one is finalized, so the destructor leaks nothing.
         sqlite3_close_v2(m_connection);
@@ -42,7 +55,7 @@ SQLiteDB& SQLiteDB::operator=(SQLiteDB&& other) noexcept {
 
 bool SQLiteDB::Open(const std::string& path, const std::string& key, int flags) {
     if (m_connection != nullptr) {
-        sqlite3_interrupt(m_connection);
+        InterruptRunning(m_connection);
         if (!Close()) {
             // A statement is still open somewhere: let SQLite release the
             // old handle once it is finalized rather than lose track of it.
@@ -58,12 +71,19 @@ bool SQLiteDB::Open(const std::string& path, const std::string& key, int flags) 
         return false;
     }
     m_connection = connection;
-    // The file holds all of the user's work: each commit waits until the
-    // journal and the file are on the disk. With the rollback journal this
-    // costs a few flushes per commit, and the program's commits are rare and
-    // batched; any SQLite version can still read the file (no write-ahead
-    // log beside it).
-    sqlite3_exec(m_connection, "PRAGMA synchronous = FULL; ", nullptr, nullptr, nullptr);
+    // The file holds all of the user's work. With a write-ahead log a
+    // commit is one append, and a crash or a killed process never loses a
+    // committed change; synchronous NORMAL flushes the log at checkpoints,
+    // so a power cut may lose the last changes but never damages the file.
+    // Where the log cannot be used (no shared memory on the file system)
+    // the rollback journal stays, and then every commit waits for the disk.
+    SQLiteStatement mode;
+    const bool wal = Prepare(mode, "PRAGMA journal_mode = WAL") == SQLITE_OK &&
+                     mode.Step() == SQLITE_ROW && mode.ColumnText(0) != nullptr &&
+                     sqlite3_stricmp(mode.ColumnText(0), "wal") == 0;
+    mode.Finalize();
+    sqlite3_exec(m_connection, wal ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL",
+                 nullptr, nullptr, nullptr);
     if (!key.empty()) {
         // This build carries no encryption: an encrypted file cannot be read
         // and a plain one must not be taken for a protected one.

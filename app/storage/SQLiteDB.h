@@ -49,8 +49,10 @@ public:
     // Closes an open connection first. With a non-empty key the key is
     // applied after opening; this build has no encryption, so a key makes
     // the open fail rather than leave a file the caller thinks is protected.
-    // Every commit is flushed to the disk (synchronous FULL), so a power cut
-    // or a system crash loses at most the change being written.
+    // Commits go to a write-ahead log (synchronous NORMAL): a crash keeps
+    // every committed change, a power cut at worst the last few, and the
+    // file is never left half-written. Without WAL support every commit is
+    // flushed (synchronous FULL).
     bool Open(const std::string& path, const std::string& key, int flags);
     // SQLite's result of the last Open (kSQLiteOk after a good one).
     int GetOpenResult() const { return m_openResult; }

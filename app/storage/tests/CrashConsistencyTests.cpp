@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr int kKills = 200;
 // Kill moments: after the child has opened the file, spread over its next
 // few commits; one kill in ten comes during the open and check instead.
-constexpr int kMaxKillDelayUs = 40000;
+constexpr int kMaxKillDelayUs = 15000;
 constexpr int kKillsDuringOpen = 10;
 constexpr int kOpenedMark = -1;
 constexpr int kKeyLightCount = 20;
@@ -217,8 +217,8 @@ std::string IntegrityCheck(const fs::path& file) {
     return answer;
 }
 
-// Every commit waits for the disk; it must still be quick enough for a click
-// on the window thread. Prints the cost per commit of a macro step save.
+// Commits go to the write-ahead log; one must be quick enough for a click on
+// the window thread. Prints the cost per commit of a macro step save.
 TEST(CrashConsistencyTest, DurableCommitsStayQuick) {
     constexpr int kCommits = 30;
     constexpr double kBudgetMs = 100.0; // one commit per click must not be felt
@@ -233,9 +233,12 @@ TEST(CrashConsistencyTest, DurableCommitsStayQuick) {
         ASSERT_TRUE(
             probe.Open(KeyboardDB::DatabasePath(data, L"Q400").string(), "", kSQLiteOpenReadWrite));
         SQLiteStatement statement;
+        ASSERT_EQ(probe.Prepare(statement, "PRAGMA journal_mode"), kSQLiteOk);
+        ASSERT_EQ(statement.Step(), kSQLiteRow);
+        EXPECT_STREQ(statement.ColumnText(0), "wal");
         ASSERT_EQ(probe.Prepare(statement, "PRAGMA synchronous"), kSQLiteOk);
         ASSERT_EQ(statement.Step(), kSQLiteRow);
-        EXPECT_EQ(statement.ColumnInt(0), 2); // FULL
+        EXPECT_EQ(statement.ColumnInt(0), 1); // NORMAL: the log is flushed at checkpoints
     }
     const auto start = std::chrono::steady_clock::now();
     for (int k = 1; k <= 3 * kCommits; k += 3) {

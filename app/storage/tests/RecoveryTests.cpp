@@ -27,11 +27,13 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Files in the db folder whose name marks a moved-aside database.
+// Databases in the db folder whose name marks them moved aside (their logs,
+// moved with them, end in "-wal" and "-shm").
 std::vector<fs::path> AsideFiles(const fs::path& folder) {
     std::vector<fs::path> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos &&
+            entry.path().extension() == ".db") {
             found.push_back(entry.path());
         }
     }
@@ -48,6 +50,7 @@ protected:
         fs::create_directories(m_data / "db");
         KeyboardDB db;
         ASSERT_TRUE(db.OpenForKeyboard(m_data, L"Q400"));
+        KeyboardDB::Transaction transaction(db);
         ProfileInfo profile;
         // Enough rows to fill several pages, so damage in the middle of the
         // file lands in a table.
@@ -55,6 +58,7 @@ protected:
             profile.name = L"Profile " + std::to_wstring(i) + std::wstring(40, L'x');
             ASSERT_GT(db.AddProfile(profile), 0);
         }
+        ASSERT_TRUE(transaction.Commit());
     }
     fs::path File() const { return KeyboardDB::DatabasePath(m_data, L"Q400"); }
 
@@ -191,10 +195,12 @@ TEST_F(RecoveryTest, AGoodFileAndABusyFileAreLeftWhereTheyAre) {
         std::vector<ProfileInfo> profiles;
         EXPECT_EQ(db.GetProfiles(profiles), 200);
     }
-    // Another process writing the file holds it locked: that is no damage.
+    // Another process holding the file locked for itself: that is no damage.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
     KeyboardDB db;
     EXPECT_FALSE(db.OpenForKeyboard(m_data, L"Q400"));
     EXPECT_FALSE(db.TakeRecovery().has_value());
