@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
@@ -35,6 +36,17 @@ constexpr std::size_t kMaxPendingClients = 64;
 // socket (the two steps follow each other at start-up); it retries the
 // connection this often within its time limit.
 constexpr int kConnectRetryMs = 50;
+
+// The socket file this process made as a first copy, for RemoveSocketFile.
+std::mutex g_boundLock;
+std::string g_boundSocket;
+
+void ForgetBoundSocket(bool remove) {
+    std::lock_guard lock(g_boundLock);
+    if (remove && !g_boundSocket.empty())
+        ::unlink(g_boundSocket.c_str());
+    g_boundSocket.clear();
+}
 
 std::string ComponentOf(const std::wstring& name) {
     return VellumUI::WideToUtf8(PathComponentOf(name));
@@ -138,8 +150,14 @@ std::string SingleInstance::GetSocketPath(const std::wstring& deviceName) {
     return folder + hashed;
 }
 
+void SingleInstance::RemoveSocketFile() {
+    ForgetBoundSocket(true);
+}
+
 SingleInstance::~SingleInstance() {
     StopListening();
+    if (m_listenFd >= 0)
+        ForgetBoundSocket(false);
     if (m_role == Role::First && !m_socketPath.empty())
         ::unlink(m_socketPath.c_str());
     CloseFd(m_listenFd);
@@ -171,8 +189,12 @@ SingleInstance::Role SingleInstance::Acquire(const std::wstring& deviceName) {
     if (m_listenFd < 0)
         return m_role;
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, SOMAXCONN) != 0)
+        ::listen(m_listenFd, SOMAXCONN) != 0) {
         CloseFd(m_listenFd);
+    } else {
+        std::lock_guard lock(g_boundLock);
+        g_boundSocket = m_socketPath;
+    }
     return m_role;
 }
 

@@ -5,6 +5,7 @@
 #include "app/base/UIText.h"
 #include "app/device/HidDeviceManager.h"
 #include "app/lighting/AudioCapture.h"
+#include "app/platform/SingleInstance.h"
 #include "app/services/Services.h"
 #include "app/softkeys/SoftKeyServices.h"
 #include "app/softkeys/SoftKeys.h"
@@ -356,6 +357,7 @@ void KeyboardDlg::ExitProgram() {
         m_state->workers->tray->Delete();
     }
     // No teardown on this path: the process ends here.
+    SingleInstance::RemoveSocketFile();
     ::_exit(0);
 }
 
