@@ -105,6 +105,13 @@ inline constexpr int kTextSoftwareUpToDate = 175;
 inline constexpr int kTextFirmwareAvailable = 176;
 inline constexpr int kTextFirmwareUpToDate = 177;
 
+// ---- Safety notices (SafetyNotice.h) ----
+inline constexpr int kTextDatabaseMovedTitle = 180;
+inline constexpr int kTextDatabaseMoved = 181; // followed by the moved file's path
+inline constexpr int kTextKeyboardReleasedTitle = 182;
+inline constexpr int kTextPanicChordReleased = 183;
+inline constexpr int kTextFilterStalled = 184;
+
 // ---- Key assignments ----
 inline constexpr int kTextRestoreDefault = 201;
 inline constexpr int kTextKeyDisabled = 202;
@@ -269,6 +276,11 @@ inline constexpr std::array kFixedUITextIds = {
     kTextSoftwareUpToDate,
     kTextFirmwareAvailable,
     kTextFirmwareUpToDate,
+    kTextDatabaseMovedTitle,
+    kTextDatabaseMoved,
+    kTextKeyboardReleasedTitle,
+    kTextPanicChordReleased,
+    kTextFilterStalled,
     kTextRestoreDefault,
     kTextKeyDisabled,
     kTextFunctionType,

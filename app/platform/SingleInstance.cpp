@@ -3,10 +3,13 @@
 #include "app/base/AppPaths.h"
 #include "common/Utf.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
@@ -15,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Quillon {
 
@@ -25,10 +29,24 @@ constexpr std::string_view kShowRequest = "show\n";
 constexpr std::string_view kShowAnswer = "ok\n";
 // How long the first copy waits for a connected client to send its request.
 constexpr int kRequestTimeoutMs = 1000;
+// Clients waited for at once; a real second start sends its five bytes at
+// once, so only a flood of idle connections ever fills this.
+constexpr std::size_t kMaxPendingClients = 64;
 // A second start can find the lock taken before the first has bound its
 // socket (the two steps follow each other at start-up); it retries the
 // connection this often within its time limit.
 constexpr int kConnectRetryMs = 50;
+
+// The socket file this process made as a first copy, for RemoveSocketFile.
+std::mutex g_boundLock;
+std::string g_boundSocket;
+
+void ForgetBoundSocket(bool remove) {
+    std::lock_guard lock(g_boundLock);
+    if (remove && !g_boundSocket.empty())
+        ::unlink(g_boundSocket.c_str());
+    g_boundSocket.clear();
+}
 
 std::string ComponentOf(const std::wstring& name) {
     return Common::WideToUtf8(PathComponentOf(name));
@@ -132,8 +150,14 @@ std::string SingleInstance::GetSocketPath(const std::wstring& deviceName) {
     return folder + hashed;
 }
 
+void SingleInstance::RemoveSocketFile() {
+    ForgetBoundSocket(true);
+}
+
 SingleInstance::~SingleInstance() {
     StopListening();
+    if (m_listenFd >= 0)
+        ForgetBoundSocket(false);
     if (m_role == Role::First && !m_socketPath.empty())
         ::unlink(m_socketPath.c_str());
     CloseFd(m_listenFd);
@@ -165,8 +189,12 @@ SingleInstance::Role SingleInstance::Acquire(const std::wstring& deviceName) {
     if (m_listenFd < 0)
         return m_role;
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, SOMAXCONN) != 0)
+        ::listen(m_listenFd, SOMAXCONN) != 0) {
         CloseFd(m_listenFd);
+    } else {
+        std::lock_guard lock(g_boundLock);
+        g_boundSocket = m_socketPath;
+    }
     return m_role;
 }
 
@@ -210,29 +238,103 @@ void SingleInstance::StopListening() {
     CloseFd(m_stopFd);
 }
 
+namespace {
+
+// A connected client whose request has not arrived whole yet.
+struct PendingClient {
+    int fd = -1;
+    std::size_t got = 0; // bytes of kShowRequest received so far
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// Reads what `client` has sent. Done (true) when the request is whole, or
+// when the client is to be dropped (`valid` false): it sent something else,
+// or hung up.
+bool ReadRequest(PendingClient& client, bool& valid) {
+    char buffer[16];
+    const std::size_t want = std::min(sizeof buffer, kShowRequest.size() - client.got);
+    const ssize_t n = ::recv(client.fd, buffer, want, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return false;
+    }
+    valid = n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)) ==
+                         kShowRequest.substr(client.got, static_cast<std::size_t>(n));
+    if (!valid) {
+        return true;
+    }
+    client.got += static_cast<std::size_t>(n);
+    return client.got == kShowRequest.size();
+}
+
+} // namespace
+
 void SingleInstance::ListenLoop() {
+    // Clients are served side by side, each for at most kRequestTimeoutMs:
+    // one that never writes, or a crowd of them, cannot keep a real second
+    // start waiting. Beyond kMaxPendingClients the oldest is dropped.
+    std::vector<PendingClient> pending;
+    std::vector<pollfd> fds;
+    const auto drop = [&](std::size_t i) {
+        ::close(pending[i].fd);
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const auto now = std::chrono::steady_clock::now();
+        for (std::size_t i = pending.size(); i-- > 0;) {
+            if (pending[i].deadline <= now) {
+                drop(i);
+            }
+        }
+        int timeout = -1;
+        if (!pending.empty()) {
+            const auto first =
+                std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
+                    return a.deadline < b.deadline;
+                })->deadline;
+            timeout =
+                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(first - now).count());
+        }
+        fds.assign({{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}});
+        for (const PendingClient& client : pending) {
+            fds.push_back({client.fd, POLLIN, 0});
+        }
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         if (fds[1].revents != 0)
-            return;
+            break;
         if (fds[0].revents & (POLLERR | POLLNVAL))
-            return;
-        int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        // A client that sends anything else, or nothing in time, is dropped.
-        if (ReceiveExactly(client, kShowRequest, kRequestTimeoutMs)) {
-            if (m_onShow)
-                m_onShow();
-            SendAll(client, kShowAnswer);
+            break;
+        // Clients first (their slots match fds from index 2 on), newest
+        // connections after.
+        for (std::size_t i = pending.size(); i-- > 0;) {
+            if (fds[i + 2].revents == 0)
+                continue;
+            bool valid = false;
+            if (!ReadRequest(pending[i], valid))
+                continue;
+            if (valid) {
+                if (m_onShow)
+                    m_onShow();
+                SendAll(pending[i].fd, kShowAnswer);
+            }
+            drop(i);
         }
-        ::close(client);
+        if (fds[0].revents & POLLIN) {
+            const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                if (pending.size() >= kMaxPendingClients)
+                    drop(0);
+                pending.push_back({client, 0,
+                                   std::chrono::steady_clock::now() +
+                                       std::chrono::milliseconds(kRequestTimeoutMs)});
+            }
+        }
     }
+    for (std::size_t i = pending.size(); i-- > 0;)
+        drop(i);
 }
 
 } // namespace Quillon

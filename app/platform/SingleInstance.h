@@ -47,6 +47,10 @@ public:
     bool StartListening(std::function<void()> onShow);
     // Ends the listener thread (also done by the destructor).
     void StopListening();
+    // The quick exit paths end the process without destructors: they call
+    // this first, so a first copy's socket file does not stay behind. Any
+    // thread; nothing happens when this process is no first copy.
+    static void RemoveSocketFile();
 
     // Where the lock and the socket are (or would be) for a device name.
     static std::string GetLockPath(const std::wstring& deviceName);

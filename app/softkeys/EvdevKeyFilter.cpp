@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
+#include <linux/input.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,7 +126,7 @@ bool EvdevKeyFilter::AttachDevices() {
 
 bool EvdevKeyFilter::Activate() {
     std::lock_guard control(m_control);
-    if (m_inputs.empty()) {
+    if (m_inputs.empty() || IsReleased()) {
         return false;
     }
     if (m_reader.joinable()) {
@@ -140,6 +142,13 @@ bool EvdevKeyFilter::Activate() {
         return false;
     }
     m_reader = std::thread([this] { ReadLoop(); });
+    std::vector<int> fds;
+    for (const auto& input : m_inputs) {
+        fds.push_back(input->fd);
+    }
+    if (!m_guard.Start(std::move(fds), [this] { OnStall(); })) {
+        Common::LogDeviceFault("key filter: the stall guard could not start");
+    }
     return true;
 }
 
@@ -155,6 +164,7 @@ bool EvdevKeyFilter::SetRecorder(KeyRecorder recorder) {
 }
 
 void EvdevKeyFilter::StopReader() {
+    m_guard.Stop();
     if (m_reader.joinable()) {
         const std::uint64_t one = 1;
         if (::write(m_wake, &one, sizeof one) == sizeof one) {
@@ -176,6 +186,30 @@ void EvdevKeyFilter::StopReader() {
             input->grabbed = false;
         }
     }
+}
+
+void EvdevKeyFilter::UngrabAll() {
+    for (const auto& input : m_inputs) {
+        ::ioctl(input->fd, EVIOCGRAB, nullptr); // 0: release the grab
+    }
+}
+
+void EvdevKeyFilter::ReleaseAllHeld() {
+    for (auto& input : m_inputs) {
+        if (input->grabbed) {
+            input->router.ReleaseHeld(SteadyMicroseconds());
+            input->grabbed = false;
+        }
+    }
+}
+
+void EvdevKeyFilter::OnStall() {
+    // The reader is stuck (a lock, a blocked write): the keyboard goes back
+    // to the system first, whatever holds the reader.
+    UngrabAll();
+    Common::LogDeviceFault("key filter: an event waited " + std::to_string(kStallLimitMs) +
+                             " ms unread; the keyboard was given back to the system");
+    MarkReleased(KeyboardRelease::Stall);
 }
 
 void EvdevKeyFilter::TryGrab(Input& input) {
@@ -207,6 +241,12 @@ void EvdevKeyFilter::ReadLoop() {
         if (fds.back().revents != 0) {
             return;
         }
+        if (IsReleased()) {
+            // Given back (a stall, seen once the reader moves again): what
+            // it still holds on the virtual device goes up, and it stops.
+            ReleaseAllHeld();
+            return;
+        }
         for (std::size_t i = 0; i + 1 < fds.size(); ++i) {
             if (fds[i].revents == 0) {
                 continue;
@@ -219,6 +259,11 @@ void EvdevKeyFilter::ReadLoop() {
                 }
                 input.gone = true;
                 fds[i].fd = -1;
+            }
+            m_guard.NoteProgress();
+            if (IsReleased()) {
+                ReleaseAllHeld();
+                return;
             }
         }
     }
@@ -245,10 +290,25 @@ bool EvdevKeyFilter::ReadInput(Input& input) {
         HandleEvent(input, {event.type, event.code, event.value},
                     static_cast<std::int64_t>(event.input_event_sec) * kUsPerSecond +
                         event.input_event_usec);
+        if (IsReleased()) {
+            return true; // the rest is the system's, straight from the node
+        }
     }
 }
 
 void EvdevKeyFilter::HandleEvent(Input& input, const InputEvent& event, std::int64_t time_us) {
+    if (IsReleased()) {
+        return;
+    }
+    // The panic chord comes first: no lookup, no lock, nothing that could be
+    // what keeps the keyboard.
+    if (input.grabbed && event.type == EV_KEY && event.value != kKeyRepeated &&
+        m_chord.Update(event.code, event.value != kKeyReleased)) {
+        UngrabAll();
+        ReleaseAllHeld();
+        MarkReleased(KeyboardRelease::PanicChord);
+        return;
+    }
     if (!input.grabbed) {
         // Not yet grabbed: the system still sees these events itself.
         if (event.type == EV_SYN && event.code == SYN_REPORT) {

@@ -11,7 +11,8 @@
 //
 // Needs read access to the keyboard's /dev/input/event* nodes (the driver
 // helper grants it) and an open virtual device: without one nothing is
-// grabbed, so the keyboard never goes dead.
+// grabbed, so the keyboard never goes dead. The panic chord and the stall
+// guard (FilterSafety.h) give the keyboard back while the program runs.
 #pragma once
 
 #include <memory>
@@ -52,6 +53,12 @@ private:
     bool ReadInput(Input& input);
     void HandleEvent(Input& input, const InputEvent& event, std::int64_t time_us);
     static void TryGrab(Input& input);
+    // Ends every grab with the bare ioctl: safe from the guard's thread
+    // while the reader is stuck.
+    void UngrabAll();
+    // Reader thread: every key still held on the virtual device goes up.
+    void ReleaseAllHeld();
+    void OnStall();
 
     // Held by the control calls (window thread, task runner, the recorder's
     // owner), never by the reader.
@@ -65,6 +72,8 @@ private:
     std::vector<std::string> m_nodes;
     int m_wake = -1; // eventfd that ends the reader
     std::thread m_reader;
+    PanicChord m_chord; // reader thread
+    StallGuard m_guard;
 };
 
 } // namespace Quillon

@@ -48,6 +48,10 @@ bool KeyFilterBase::IsRecording() const {
 }
 
 bool KeyFilterBase::OfferKey(int key_code, int evdev_code, bool pressed, std::int64_t time_us) {
+    // Released: nothing is withheld any more, a recording neither.
+    if (m_released.load() && pressed) {
+        return false;
+    }
     KeyRecorder recorder;
     {
         std::lock_guard lock(m_lock);
@@ -70,6 +74,26 @@ bool KeyFilterBase::OfferKey(int key_code, int evdev_code, bool pressed, std::in
         return true;
     }
     m_changed.notify_one();
+    return true;
+}
+
+void KeyFilterBase::SetReleaseHandler(ReleaseHandler handler) {
+    std::lock_guard lock(m_handlerLock);
+    m_releaseHandler = std::move(handler);
+}
+
+bool KeyFilterBase::MarkReleased(KeyboardRelease why) {
+    if (m_released.exchange(true)) {
+        return false;
+    }
+    ReleaseHandler handler;
+    {
+        std::lock_guard lock(m_handlerLock);
+        handler = m_releaseHandler;
+    }
+    if (handler) {
+        handler(why);
+    }
     return true;
 }
 

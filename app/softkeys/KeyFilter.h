@@ -13,6 +13,7 @@
 // monitor; the recorder is called on the filter's reading thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <mutex>
 
+#include "app/softkeys/FilterSafety.h"
 #include "app/softkeys/InterceptTable.h"
 
 namespace Quillon {
@@ -32,6 +34,9 @@ struct RecordedKey {
     std::int64_t time_us = 0; // monotonic time of the event
 };
 using KeyRecorder = std::function<void(const RecordedKey&)>;
+// Told once, on the filter's own thread, that it gave the keyboard back by
+// itself (FilterSafety.h).
+using ReleaseHandler = std::function<void(KeyboardRelease)>;
 
 class KeyFilter {
 public:
@@ -59,6 +64,12 @@ public:
     // Recording mode: `recorder` receives every key event and the system and
     // the monitor see none. An empty recorder ends the mode.
     virtual bool SetRecorder(KeyRecorder recorder) = 0;
+
+    // After the panic chord or a stall the filter has let the keyboard go,
+    // released what it held, and stays off: Activate and recording fail
+    // until the program starts again. Set the handler before Activate.
+    virtual void SetReleaseHandler(ReleaseHandler handler) = 0;
+    virtual bool IsReleased() const = 0;
 };
 
 // The part the back ends share: the table, the event queue and the recorder.
@@ -74,6 +85,8 @@ public:
     bool WaitKeyEvent(KeyEventRecord& record) override;
     void CancelWait() override;
     bool SetRecorder(KeyRecorder recorder) override;
+    void SetReleaseHandler(ReleaseHandler handler) override;
+    bool IsReleased() const override { return m_released.load(); }
 
     bool IsIntercepted(int key_code) const;
     bool IsRecording() const;
@@ -84,6 +97,9 @@ protected:
     bool OfferKey(int key_code, int evdev_code, bool pressed, std::int64_t time_us);
     // Drops the events the monitor has not taken (the filter closed).
     void ClearQueue();
+    // Marks the filter released and tells the handler; false (nothing done)
+    // when it already was.
+    bool MarkReleased(KeyboardRelease why);
 
 private:
     mutable std::mutex m_lock;
@@ -92,6 +108,10 @@ private:
     std::deque<KeyEventRecord> m_queue;
     bool m_cancel = false;
     KeyRecorder m_recorder;
+    // Its own lock: a stall may be the main lock held forever.
+    std::mutex m_handlerLock;
+    ReleaseHandler m_releaseHandler;
+    std::atomic<bool> m_released{false};
 };
 
 } // namespace Quillon

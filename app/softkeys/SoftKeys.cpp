@@ -1,5 +1,7 @@
 #include "app/softkeys/SoftKeys.h"
 
+#include "app/base/SafetyNotice.h"
+#include "app/base/UITextIds.h"
 #include "app/softkeys/EvdevCodes.h"
 #include "app/storage/KeyboardDB.h"
 
@@ -9,6 +11,7 @@ SoftKeys::SoftKeys(VHidev& vhid, KeyFilter& filter, MacroPoster post_macro)
     : m_vhid(vhid), m_filter(filter), m_postMacro(std::move(post_macro)), m_monitor(filter) {}
 
 SoftKeys::~SoftKeys() {
+    m_filter.SetReleaseHandler({}); // the filter outlives this object
     m_monitor.Stop();
 }
 
@@ -19,6 +22,7 @@ bool SoftKeys::Start() {
     m_vhid.ReleaseAll();
     m_monitor.Subscribe(
         std::make_unique<HidUsbFilter::MonitorProxy<SoftKeys>>(*this, &SoftKeys::OnFilterKey));
+    m_filter.SetReleaseHandler([this](KeyboardRelease why) { OnKeyboardReleased(why); });
     return m_filter.Open();
 }
 
@@ -41,6 +45,16 @@ void SoftKeys::ReloadKeyFilter(const std::vector<KeyMacroInfo>& rows) {
     m_filter.AttachDevices();
     m_filter.Activate();
     m_monitor.Start();
+}
+
+void SoftKeys::OnKeyboardReleased(KeyboardRelease why) {
+    // Whatever an assignment or a macro holds on the virtual device goes up
+    // too; the keyboard's own keys already reach the system directly.
+    m_vhid.ReleaseAll();
+    PostSafetyNotice(
+        {kTextKeyboardReleasedTitle,
+         why == KeyboardRelease::PanicChord ? kTextPanicChordReleased : kTextFilterStalled,
+         {}});
 }
 
 void SoftKeys::ReloadKeyFilter(KeyboardDB& db, int profile, int layer) {

@@ -48,6 +48,9 @@ public:
 
     // The monitor's subscriber callback.
     int OnFilterKey(int page, int key_code, bool pressed);
+    // The filter gave the keyboard back by itself (its own thread): every
+    // key of the virtual device goes up and the user is told.
+    void OnKeyboardReleased(KeyboardRelease why);
 
     HidUsbFilter::Monitor& GetMonitor() { return m_monitor; }
 

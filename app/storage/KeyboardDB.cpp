@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
 
 #include "app/storage/RowAccess.h"
 
@@ -145,19 +146,30 @@ std::filesystem::path KeyboardDB::DatabasePath(const std::filesystem::path& data
 bool KeyboardDB::OpenForKeyboard(const std::filesystem::path& dataFolder,
                                  const std::wstring& keyboardName) {
     Lock lock(m_lock);
-    const std::filesystem::path path = DatabasePath(dataFolder, keyboardName);
-    m_path = path.string();
+    if (m_database.IsOpen()) {
+        // Callers close first; an open connection is kept as it is.
+        m_opened = true;
+        return true;
+    }
+    m_path = DatabasePath(dataFolder, keyboardName).string();
     std::error_code error;
-    // A file of no bytes holds nothing (a first start cut short before its
-    // tables reached the disk); it gets the schema like a missing one.
-    const bool empty = std::filesystem::is_regular_file(path, error) &&
-                       std::filesystem::file_size(path, error) == 0 && !error;
+    const auto type = std::filesystem::symlink_status(m_path, error).type();
     bool result = false;
-    if (std::filesystem::exists(path, error) && !empty) {
-        result = m_database.IsOpen() ||
-                 m_database.Open(m_path, m_key, kSQLiteOpenReadWrite | kSQLiteOpenFullMutex);
-    } else {
+    if (type == std::filesystem::file_type::not_found) {
         result = CreateSchema();
+    } else {
+        std::string reason;
+        switch (OpenExisting(reason)) {
+        case FileCheck::Usable:
+            result = true;
+            break;
+        case FileCheck::Failed:
+            result = false;
+            break;
+        case FileCheck::Damaged:
+            result = RecoverDamaged(reason);
+            break;
+        }
     }
     m_opened = result;
     return result;
@@ -178,6 +190,11 @@ void KeyboardDB::Close() {
 bool KeyboardDB::IsOpened() const {
     Lock lock(m_lock);
     return m_opened;
+}
+
+std::optional<DatabaseRecovery> KeyboardDB::TakeRecovery() {
+    Lock lock(m_lock);
+    return std::exchange(m_recovery, std::nullopt);
 }
 
 void KeyboardDB::DeleteDatabaseFile(const std::filesystem::path& dataFolder,

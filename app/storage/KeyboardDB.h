@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ inline constexpr int kCustomKeyLightMode = 128;
 inline constexpr int kMacroAssignmentType = 3;
 // Macro steps of this type are pauses, not keys.
 inline constexpr int kMacroRecordDelayType = 1;
+
+// A database file that could not be used and was moved aside at open: where
+// it was, where it is now, and why (for the fault log; the user is shown
+// the two paths).
+struct DatabaseRecovery {
+    std::filesystem::path damaged;
+    std::filesystem::path movedTo;
+    std::string reason;
+};
 
 class KeyboardDB {
 public:
@@ -40,7 +50,11 @@ public:
     static std::filesystem::path DatabasePath(const std::filesystem::path& dataFolder,
                                               const std::wstring& keyboardName);
     // Opens the model's file, or creates it with the schema when it is
-    // missing. An existing file is used as it is.
+    // missing. An existing file is used as it is when SQLite can read and
+    // write it and its quick check passes. One that is damaged, empty, not
+    // a file, or not writable is never deleted: it is renamed beside itself
+    // ("<name>.damaged-<date>-<time>.db", with its journal), a new file is
+    // made as on a first start, and TakeRecovery tells what happened.
     bool OpenForKeyboard(const std::filesystem::path& dataFolder, const std::wstring& keyboardName);
     // The same for the program's wide folder texts (GetDataFolder). A wide
     // text must not become a std::filesystem::path on its own: that
@@ -50,6 +64,10 @@ public:
     // Closes the connection when one is open and clears the opened flag.
     void Close();
     bool IsOpened() const;
+    // The file the last open moved aside, once: a second call answers
+    // nothing until another open moves a file again. The user is told
+    // through a SafetyNotice when it happens.
+    std::optional<DatabaseRecovery> TakeRecovery();
     // Removes the model's file (factory reset only); errors are ignored.
     void DeleteDatabaseFile(const std::filesystem::path& dataFolder,
                             const std::wstring& keyboardName);
@@ -149,12 +167,21 @@ private:
     int InsertRow(SQLiteStatement& statement);
     // The count of a "select count(*)" statement already bound.
     static int StepCount(SQLiteStatement& statement);
+    // Opens the existing file at m_path and checks it. Empty when it can be
+    // used (m_database is then open) or when it failed for a passing cause
+    // (a lock, an I/O error: m_database stays closed and the file is left
+    // alone); otherwise why it cannot be used.
+    enum class FileCheck { Usable, Failed, Damaged };
+    FileCheck OpenExisting(std::string& reason);
+    // Renames the unusable file at m_path aside and makes a new one.
+    bool RecoverDamaged(const std::string& reason);
 
     SQLiteDB m_database;
     mutable std::recursive_mutex m_lock;
     std::string m_path; // UTF-8 path of the file
     std::string m_key;  // never set: the files are not encrypted
     bool m_opened = false;
+    std::optional<DatabaseRecovery> m_recovery;
 };
 
 } // namespace Quillon

@@ -11,15 +11,32 @@ namespace Quillon {
 
 static_assert(kSQLiteOk == SQLITE_OK && kSQLiteMisuse == SQLITE_MISUSE &&
               kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE);
+static_assert(kSQLitePerm == SQLITE_PERM && kSQLiteBusy == SQLITE_BUSY &&
+              kSQLiteLocked == SQLITE_LOCKED && kSQLiteReadOnly == SQLITE_READONLY &&
+              kSQLiteIoErr == SQLITE_IOERR && kSQLiteCorrupt == SQLITE_CORRUPT &&
+              kSQLiteCantOpen == SQLITE_CANTOPEN && kSQLiteNotADb == SQLITE_NOTADB);
 static_assert(kSQLiteOpenReadWrite == SQLITE_OPEN_READWRITE &&
               kSQLiteOpenCreate == SQLITE_OPEN_CREATE &&
               kSQLiteOpenFullMutex == SQLITE_OPEN_FULLMUTEX);
 
 // ---- SQLiteDB ----
 
+namespace {
+
+// Stops a statement still running on the connection before it closes. Only
+// then: an interrupt with nothing running would also stop the checkpoint
+// that closing makes, leaving the write-ahead log beside the file.
+void InterruptRunning(sqlite3* connection) {
+    if (sqlite3_next_stmt(connection, nullptr) != nullptr) {
+        sqlite3_interrupt(connection);
+    }
+}
+
+} // namespace
+
 SQLiteDB::~SQLiteDB() {
     if (m_connection != nullptr) {
-        sqlite3_interrupt(m_connection);
+        InterruptRunning(m_connection);
         // close_v2 never fails for open statements: the handle goes once the
         // last one is finalized, so the destructor leaks nothing.
         sqlite3_close_v2(m_connection);
@@ -41,7 +58,7 @@ SQLiteDB& SQLiteDB::operator=(SQLiteDB&& other) noexcept {
 
 bool SQLiteDB::Open(const std::string& path, const std::string& key, int flags) {
     if (m_connection != nullptr) {
-        sqlite3_interrupt(m_connection);
+        InterruptRunning(m_connection);
         if (!Close()) {
             // A statement is still open somewhere: let SQLite release the
             // old handle once it is finalized rather than lose track of it.
@@ -50,15 +67,27 @@ bool SQLiteDB::Open(const std::string& path, const std::string& key, int flags) 
         }
     }
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
+    m_openResult = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
+    if (m_openResult != SQLITE_OK) {
         // SQLite hands out a handle even when the open fails.
         Common::LogDeviceFault("cannot open database " + path + ": " + sqlite3_errmsg(connection));
         sqlite3_close(connection);
         return false;
     }
     m_connection = connection;
-    // Writes are not flushed at every commit; the file is a settings store.
-    sqlite3_exec(m_connection, "PRAGMA synchronous = OFF; ", nullptr, nullptr, nullptr);
+    // The file holds all of the user's work. With a write-ahead log a
+    // commit is one append, and a crash or a killed process never loses a
+    // committed change; synchronous NORMAL flushes the log at checkpoints,
+    // so a power cut may lose the last changes but never damages the file.
+    // Where the log cannot be used (no shared memory on the file system)
+    // the rollback journal stays, and then every commit waits for the disk.
+    SQLiteStatement mode;
+    const bool wal = Prepare(mode, "PRAGMA journal_mode = WAL") == SQLITE_OK &&
+                     mode.Step() == SQLITE_ROW && mode.ColumnText(0) != nullptr &&
+                     sqlite3_stricmp(mode.ColumnText(0), "wal") == 0;
+    mode.Finalize();
+    sqlite3_exec(m_connection, wal ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL",
+                 nullptr, nullptr, nullptr);
     if (!key.empty()) {
         // This build carries no encryption: an encrypted file cannot be read
         // and a plain one must not be taken for a protected one.
@@ -66,6 +95,11 @@ bool SQLiteDB::Open(const std::string& path, const std::string& key, int flags) 
         return false;
     }
     return true;
+}
+
+bool SQLiteDB::IsReadOnly() const {
+    // -1 (no such database) counts as not writable too.
+    return m_connection != nullptr && sqlite3_db_readonly(m_connection, "main") != 0;
 }
 
 bool SQLiteDB::Close() {

@@ -19,7 +19,15 @@ class SQLiteStatement;
 
 // SQLite's result codes the program tests for.
 inline constexpr int kSQLiteOk = 0;
+inline constexpr int kSQLitePerm = 3;
+inline constexpr int kSQLiteBusy = 5;
+inline constexpr int kSQLiteLocked = 6;
+inline constexpr int kSQLiteReadOnly = 8;
+inline constexpr int kSQLiteIoErr = 10;
+inline constexpr int kSQLiteCorrupt = 11;
+inline constexpr int kSQLiteCantOpen = 14;
 inline constexpr int kSQLiteMisuse = 21;
+inline constexpr int kSQLiteNotADb = 26;
 inline constexpr int kSQLiteRow = 100;
 inline constexpr int kSQLiteDone = 101;
 
@@ -41,7 +49,16 @@ public:
     // Closes an open connection first. With a non-empty key the key is
     // applied after opening; this build has no encryption, so a key makes
     // the open fail rather than leave a file the caller thinks is protected.
+    // Commits go to a write-ahead log (synchronous NORMAL): a crash keeps
+    // every committed change, a power cut at worst the last few, and the
+    // file is never left half-written. Without WAL support every commit is
+    // flushed (synchronous FULL).
     bool Open(const std::string& path, const std::string& key, int flags);
+    // SQLite's result of the last Open (kSQLiteOk after a good one).
+    int GetOpenResult() const { return m_openResult; }
+    // True when the connection could only be opened for reading (SQLite
+    // falls back to that silently for a file the user may not write).
+    bool IsReadOnly() const;
     // True when there is nothing to close or the close succeeded; a failed
     // close keeps the handle.
     bool Close();
@@ -55,6 +72,7 @@ public:
 
 private:
     sqlite3* m_connection = nullptr;
+    int m_openResult = kSQLiteOk;
 };
 
 // One prepared statement; may be prepared again for the next text in a row.

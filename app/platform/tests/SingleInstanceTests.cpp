@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <random>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +154,114 @@ TEST_F(SingleInstanceTest, EndingTheFirstFreesTheName) {
     EXPECT_FALSE(std::filesystem::exists(SingleInstance::GetSocketPath(L"Quillon")));
     SingleInstance next;
     EXPECT_EQ(next.Acquire(L"Quillon"), Role::First);
+}
+
+// What a stranger may do to the socket; after each, a real second start is
+// still answered at once and the first copy still runs.
+TEST_F(SingleInstanceTest, StrangersOnTheSocketNeverKeepASecondStartWaiting) {
+    std::filesystem::create_directories(home.RuntimeDir());
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire(L"Quillon"), Role::First);
+    std::atomic<int> shown{0};
+    ASSERT_TRUE(first.StartListening([&] { ++shown; }));
+    const std::string path = SingleInstance::GetSocketPath(L"Quillon");
+    const auto connectOne = [&] {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    // Sends until done or the first copy hangs up; non-blocking, so a full
+    // socket buffer ends it too.
+    const auto sendBytes = [](int fd, const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n =
+                ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+    };
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string tenMegabytes(10 << 20, 'A');
+
+    struct Case {
+        const char* name;
+        std::function<std::vector<int>()> abuse; // returns connections kept open
+        int extraShows;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes",
+         [&] {
+             int fd = connectOne();
+             sendBytes(fd, noise);
+             return std::vector{fd};
+         },
+         0},
+        {"an endless line",
+         [&] {
+             int fd = connectOne();
+             for (int i = 0; i < 1000; ++i)
+                 sendBytes(fd, std::string(1024, 'x'));
+             return std::vector{fd};
+         },
+         0},
+        {"a message of 10 MB",
+         [&] {
+             int fd = connectOne();
+             sendBytes(fd, tenMegabytes);
+             return std::vector{fd};
+         },
+         0},
+        {"a request followed by 10 MB",
+         [&] {
+             int fd = connectOne();
+             sendBytes(fd, "show\n" + tenMegabytes);
+             return std::vector{fd};
+         },
+         1},
+        {"a client that never writes", [&] { return std::vector{connectOne()}; }, 0},
+        {"half a request, then silence",
+         [&] {
+             int fd = connectOne();
+             sendBytes(fd, "sho");
+             return std::vector{fd};
+         },
+         0},
+        {"500 connections at once",
+         [&] {
+             std::vector<int> fds;
+             for (int i = 0; i < 500; ++i)
+                 fds.push_back(connectOne());
+             return fds;
+         },
+         0},
+    };
+    int survived = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = shown;
+        const std::vector<int> open = c.abuse();
+        SingleInstance second;
+        ASSERT_EQ(second.Acquire(L"Quillon"), Role::Second);
+        const auto start = std::chrono::steady_clock::now();
+        const bool answered = second.AskFirstToShow(2000);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(answered);
+        // Answered at once, not after the strangers' time-outs.
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+        EXPECT_EQ(shown - before, 1 + c.extraShows);
+        survived += answered && took < std::chrono::milliseconds(500) ? 1 : 0;
+        for (int fd : open)
+            ::close(fd);
+    }
+    std::printf("[ figures  ] socket abuse cases survived: %d of %zu\n", survived, cases.size());
 }
 
 } // namespace

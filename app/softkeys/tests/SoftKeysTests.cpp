@@ -3,9 +3,14 @@
 // out of the recording virtual device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include "app/base/SafetyNotice.h"
+#include "app/base/UITextIds.h"
 #include "app/device/Clock.h"
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SimKeyFilter.h"
@@ -180,6 +185,52 @@ TEST_F(SoftKeysPath, SubscribingTheSameCallbackTwiceListsItOnce) {
     using Proxy = HidUsbFilter::MonitorProxy<SoftKeys>;
     EXPECT_FALSE(
         softKeys.GetMonitor().Subscribe(std::make_unique<Proxy>(softKeys, &SoftKeys::OnFilterKey)));
+}
+
+TEST_F(SoftKeysPath, PanicChordGivesTheKeyboardBackAndReleasesEverything) {
+    constexpr int kEnter = 0x28, kEscape = 0x29, kBackspace = 0x2A;
+    std::mutex noticeLock;
+    std::vector<SafetyNotice> notices;
+    SetSafetyNoticeSink([&](const SafetyNotice& notice) {
+        std::lock_guard lock(noticeLock);
+        notices.push_back(notice);
+    });
+    Load({Row(kKeyA, kAssignKey, 0x05)});
+    filter.InjectKey(kKeyA, true); // held as B on the virtual device
+    waiter.WaitForTail(Press(KEY_B));
+    EXPECT_FALSE(filter.InjectKey(kKeyC, true)); // held, passed on
+    EXPECT_FALSE(filter.InjectKey(kBackspace, true));
+    EXPECT_FALSE(filter.InjectKey(kEscape, true));
+    device->TakeEvents();
+    const auto pressed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(filter.InjectKey(kEnter, true)); // the chord: Enter itself is kept
+    const auto released = std::chrono::steady_clock::now();
+    EXPECT_TRUE(filter.IsReleased());
+    // Every key held through the virtual device went up; the assignment's B
+    // too (through the monitor, and by the release of the whole device).
+    waiter.WaitForTail(Release(KEY_B));
+    const InputEvents out = device->Events();
+    for (int code : {KEY_C, KEY_BACKSPACE, KEY_ESC, KEY_B}) {
+        const InputEvents release = Release(code);
+        EXPECT_NE(std::search(out.begin(), out.end(), release.begin(), release.end()), out.end())
+            << "no release of " << code;
+    }
+    EXPECT_EQ(std::count(out.begin(), out.end(), KeyEvent(KEY_ENTER, true)), 0);
+    // From now on keys flow as they are, whatever the table says, and a new
+    // profile does not take the keyboard again.
+    EXPECT_FALSE(filter.InjectKey(kKeyA, false));
+    EXPECT_FALSE(filter.InjectKey(kKeyA, true));
+    EXPECT_EQ(waiter.WaitForTail(Press(KEY_A)), Join({Release(KEY_A), Press(KEY_A)}));
+    Load({Row(kKeyC, kAssignKey, kKeyF)});
+    EXPECT_FALSE(filter.InjectKey(kKeyC, true));
+    {
+        std::lock_guard lock(noticeLock);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].text, kTextPanicChordReleased);
+    }
+    SetSafetyNoticeSink({});
+    std::printf("[ figures  ] panic chord: keyboard released %.3f ms after the press\n",
+                std::chrono::duration<double, std::milli>(released - pressed).count());
 }
 
 TEST(SoftKeysServices, SimulatedBackEndsWorkTogether) {

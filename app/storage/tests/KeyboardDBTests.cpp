@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "common/Utf.h"
@@ -16,11 +15,6 @@ namespace Quillon {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Counts rows of a query through a second, independent connection, so the
 // checks do not go through the code under test.
@@ -531,59 +525,6 @@ TEST_F(KeyboardDBTest, TwoThreadsShareTheConnectionWithoutInterleaving) {
     EXPECT_EQ(Count("SELECT count(*) FROM t_macrorecord"), 2 * kRounds);
     EXPECT_EQ(Count("SELECT count(*) FROM t_key_macro_data"), 40);
     EXPECT_EQ(Count("SELECT count(*) FROM t_key_light_data"), kRounds);
-}
-
-// Files that are not a usable database: operations fail quietly and the
-// file stays exactly as it was.
-TEST(KeyboardDBDamagedFile, OperationsFailAndTheFileIsLeftAlone) {
-    QuillonTesting::TempHome home;
-    const fs::path data = home.DataHome() / "Corvane Files";
-    fs::create_directories(data / "db");
-
-    std::string truncated;
-    {
-        KeyboardDB db;
-        ASSERT_TRUE(db.OpenForKeyboard(data, L"Good"));
-        for (int i = 0; i < 200; ++i) {
-            db.AddMacro(std::wstring(100, L'x'));
-        }
-        db.Close();
-        const std::string whole = ReadBytes(KeyboardDB::DatabasePath(data, L"Good"));
-        ASSERT_GT(whole.size(), 8192u);
-        truncated = whole.substr(0, 4096 + 100);
-    }
-    std::string corruptHeader(8192, '\x5a');
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {"text file", "this is not a database\n"},
-        {"garbage pages", corruptHeader},
-        {"truncated database", truncated},
-        {"sqlite header only", std::string("SQLite format 3\0", 16) + std::string(84, '\xff')},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path file = KeyboardDB::DatabasePath(data, L"Bad");
-        {
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
-        }
-        KeyboardDB db;
-        db.OpenForKeyboard(data, L"Bad"); // may open; SQLite reads lazily
-        ProfileInfo profile;
-        profile.name = L"p";
-        EXPECT_EQ(db.AddProfile(profile), 0);
-        EXPECT_EQ(db.AddMacro(L"m"), 0);
-        std::vector<MacroInfo> macros;
-        db.GetMacros(macros);
-        EXPECT_EQ(db.GetActiveProfile(), 0);
-        EXPECT_EQ(db.SaveKeyAssignment(Assignment(1, 30, 1, 0)), 0);
-        db.SaveKeyLights({{0, 1, kCustomKeyLightMode, 4, 1}});
-        db.InsertDefaultConfig();
-        db.Close();
-        EXPECT_EQ(ReadBytes(file), c.bytes);
-    }
 }
 
 TEST(SQLiteWrappers, WithoutAConnectionEverythingIsMisuse) {

@@ -1,5 +1,6 @@
 #include "app/ui/window/KeyboardDlg.h"
 
+#include "app/base/SafetyNotice.h"
 #include "app/session/KeyboardSession.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/layout/MainLayout.h"
@@ -25,6 +26,7 @@ KeyboardDlg::KeyboardDlg(KeyboardSession& session)
 KeyboardDlg::~KeyboardDlg() {
     // Teardown after the modal loop: the session stops first, then the
     // database closes.
+    SetSafetyNoticeSink({});
     m_session.Stop();
     m_session.SetViewerCheck({});
     m_state->sessionView.reset();

@@ -1,7 +1,9 @@
 // The main window's life: creation, OnInitDialog with the session, the
 // window messages, the busy dialog, the orderly stop and the exit sequence.
 #include "app/base/AppSettings.h"
+#include "app/base/SafetyNotice.h"
 #include "app/base/UIText.h"
+#include "app/platform/SingleInstance.h"
 #include "app/platform/TrayIcon.h"
 #include "app/session/KeyboardSession.h"
 #include "app/storage/KeyboardDB.h"
@@ -84,6 +86,13 @@ bool KeyboardDlg::OnInitDialog() {
     MDialog::OnInitDialog();
     UISize(GetCachedClientRect());
 
+    // A database moved aside, the keyboard given back: told once, in a box.
+    SetSafetyNoticeSink([this](const SafetyNotice& notice) {
+        PostToUi([this, notice] {
+            ShowMessageBox(SafetyNoticeText(notice, LoadUIText(notice.text)), GetSafeHwnd(),
+                           LoadUIText(notice.caption), kMessageBoxOk);
+        });
+    });
     StartKeyFilter(*this, m_session);
     TrayIconParams tray;
     tray.window = GetSafeHwnd();
@@ -242,6 +251,7 @@ void KeyboardDlg::CloseProgramWindows() {
 }
 
 bool KeyboardDlg::DestroyWindow() {
+    SetSafetyNoticeSink({});
     m_session.Stop();
     if (m_state->tray) {
         m_state->tray->Delete();
@@ -255,6 +265,7 @@ void KeyboardDlg::ExitProgram() {
         m_state->tray->Delete();
     }
     // No teardown on this path: the process ends here.
+    SingleInstance::RemoveSocketFile();
     ::_exit(0);
 }
 
