@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,10 @@ struct EvdevKeyFilter::Input {
     int fd = -1;
     libevdev* dev = nullptr;
     bool grabbed = false;
+    // When the grab was asked for, on the clock of the node's event times
+    // (CLOCK_REALTIME, evdev's default): events stamped earlier were
+    // delivered to the rest of the system as well.
+    std::int64_t grabbed_at_us = 0;
     std::atomic<bool> gone{false}; // set by the reader when the node is unplugged
     EvdevRouter router;
 
@@ -219,6 +224,9 @@ void EvdevKeyFilter::TryGrab(Input& input) {
             return; // a key is held; try again at the next report
         }
     }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    input.grabbed_at_us = static_cast<std::int64_t>(now.tv_sec) * kUsPerSecond + now.tv_nsec / 1000;
     input.grabbed = libevdev_grab(input.dev, LIBEVDEV_GRAB) == 0;
 }
 
@@ -298,6 +306,17 @@ bool EvdevKeyFilter::ReadInput(Input& input) {
 
 void EvdevKeyFilter::HandleEvent(Input& input, const InputEvent& event, std::int64_t time_us) {
     if (IsReleased()) {
+        return;
+    }
+    if (input.grabbed && time_us < input.grabbed_at_us) {
+        // Read after the grab but sent before it: the system has seen this
+        // event already, so passing it on would double it. A key pressed
+        // then must also be released to the system: the grab waits again
+        // until no key is held.
+        if (event.type == EV_KEY && event.value != 0) {
+            libevdev_grab(input.dev, LIBEVDEV_UNGRAB);
+            input.grabbed = false;
+        }
         return;
     }
     // The panic chord comes first: no lookup, no lock, nothing that could be

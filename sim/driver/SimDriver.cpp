@@ -97,13 +97,21 @@ bool Connect(std::ostream& out, HidDeviceManager& manager, DeviceConnection& con
 }
 
 // Unplugs and replugs in the same mode, then resets the keyboard.
-bool ReplugAndReset(std::ostream& out, SimKeyboard& keyboard, ConsoleWindow& window,
+bool ReplugAndReset(std::ostream& out, DriverBackends& backends, ConsoleWindow& window,
                     DeviceConnection& connection, KeyboardProtocol& protocol) {
+    SimKeyboard& keyboard = *backends.keyboard;
     const int mode = keyboard.AttachedMode();
+    const std::size_t interfaces = keyboard.Interfaces().size();
     keyboard.Detach();
+    if (backends.settle) {
+        backends.settle(window, interfaces);
+    }
     SettleDeviceChanges(window, connection);
     out << "after unplugging: connection mode " << connection.GetConnectionMode() << '\n';
     keyboard.Attach(mode);
+    if (backends.settle) {
+        backends.settle(window, interfaces);
+    }
     SettleDeviceChanges(window, connection);
     out << "after plugging in: connection mode " << connection.GetConnectionMode() << '\n';
     const bool replugged = connection.GetConnectionMode() == mode;
@@ -130,6 +138,14 @@ int RunSimDriver(std::ostream& out, const SimDriverOptions& options) {
     }
     const char* log_file = std::getenv("QUILLON_SIM_LOG");
     SimServices services = CreateSimServices({simulate, log_file != nullptr ? log_file : "", {}});
+    return RunDriver(out, options,
+                     {std::move(services.backend),
+                      std::move(services.monitor),
+                      std::move(services.keyboard),
+                      {}});
+}
+
+int RunDriver(std::ostream& out, const SimDriverOptions& options, DriverBackends backends) {
     std::optional<ScratchFolder> scratch;
     if (options.data_folder.empty()) {
         scratch.emplace();
@@ -145,7 +161,7 @@ int RunSimDriver(std::ostream& out, const SimDriverOptions& options) {
         return 1;
     }
 
-    HidDeviceManager manager(std::move(services.backend));
+    HidDeviceManager manager(std::move(backends.backend));
     KeyboardDB database;
     KeyboardDef definition;
     const ConsoleLoadResult loaded = LoadDefinitionToConsole(
@@ -157,12 +173,12 @@ int RunSimDriver(std::ostream& out, const SimDriverOptions& options) {
     ConsoleWindow window(out);
     DeviceConnection connection(manager, definition, window, window);
     KeyboardProtocol protocol(manager, database, definition, window);
-    services.monitor->Start(window);
+    backends.monitor->Start(window);
     bool good = Connect(out, manager, connection, window);
-    DriverContext context{out, definition, database, protocol, window, *services.keyboard};
-    good = RunCommands(context, *services.keyboard) && good;
-    good = ReplugAndReset(out, *services.keyboard, window, connection, protocol) && good;
-    services.monitor->Stop();
+    DriverContext context{out, definition, database, protocol, window, *backends.keyboard};
+    good = RunCommands(context, *backends.keyboard) && good;
+    good = ReplugAndReset(out, backends, window, connection, protocol) && good;
+    backends.monitor->Stop();
     out << (good ? "done\n" : "the simulated keyboard did not answer as expected\n");
     return good ? 0 : 1;
 }

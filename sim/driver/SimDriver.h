@@ -9,7 +9,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
+
+#include "app/device/DeviceMonitor.h"
+#include "app/device/HidBackend.h"
+#include "sim/SimKeyboard.h"
 
 namespace Quillon {
 
@@ -25,5 +31,22 @@ struct SimDriverOptions {
 // 1 when the keyboard definition did not load or the simulated keyboard did
 // not behave.
 int RunSimDriver(std::ostream& out, const SimDriverOptions& options);
+
+class ConsoleWindow;
+
+// The back ends of a run and the keyboard model behind them. The simulated
+// ones reach the model directly; the kernel bench passes hidapi and udev,
+// with the model behind uhid.
+struct DriverBackends {
+    std::unique_ptr<HidBackend> backend;
+    std::unique_ptr<DeviceMonitor> monitor;
+    std::shared_ptr<SimKeyboard> keyboard;
+    // Waits after a plug or unplug until the monitor has posted `changes`
+    // device changes to the window; empty when they arrive at once.
+    std::function<void(ConsoleWindow& window, std::size_t changes)> settle;
+};
+
+// The same run with the given back ends.
+int RunDriver(std::ostream& out, const SimDriverOptions& options, DriverBackends backends);
 
 } // namespace Quillon

@@ -1,0 +1,227 @@
+// The software key path through the kernel: the exclusive evdev grab of the
+// emulated Q400's keyboard node, the uinput virtual keyboard, and what the
+// rest of the system reads from each node. Also the grab's end when the
+// process holding it dies, and a keyboard unplugged while grabbed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/softkeys/EvdevKeyFilter.h"
+#include "app/softkeys/SoftKeys.h"
+#include "app/softkeys/UinputDevice.h"
+#include "app/softkeys/VHidev.h"
+#include "tests/kernel/KernelRig.h"
+
+namespace {
+
+using namespace KernelTesting;
+using namespace std::chrono_literals;
+
+// HID usages of the emulated keyboard's keys.
+constexpr int kUsageA = 0x04;
+constexpr int kUsageB = 0x05;
+constexpr int kUsageC = 0x06;
+constexpr int kUsageD = 0x07;
+constexpr int kUsageLeftShift = 0xE1;
+constexpr int kUsageF24 = 0x73;
+constexpr int kDisabled = 1; // assignment kind of a disabled key
+// Long enough for the kernel's default auto-repeat (250 ms delay, 33 ms period).
+constexpr auto kHoldForRepeat = 600ms;
+constexpr auto kQuiet = 400ms;
+
+KeyMacroInfo Row(int key_code, int type, int value) {
+    KeyMacroInfo row;
+    row.key_code = key_code;
+    row.macro_type = type;
+    row.macro_value = value;
+    return row;
+}
+
+const KeyEvents kTapA = {{KEY_A, 1}, {KEY_A, 0}};
+const KeyEvents kTapB = {{KEY_B, 1}, {KEY_B, 0}};
+const KeyEvents kTapD = {{KEY_D, 1}, {KEY_D, 0}};
+
+// The program's key path, on the real back ends.
+struct KeyPath {
+    std::shared_ptr<UinputDevice> device = std::make_shared<UinputDevice>();
+    VHidev vhid{device};
+    EvdevKeyFilter filter{kQ400Ids, device};
+    SoftKeys keys{vhid, filter, [](int) {}};
+    const std::vector<KeyMacroInfo> rows = {Row(kUsageA, kAssignKey, kUsageB),
+                                            Row(kUsageC, kDisabled, 1)};
+
+    bool Start() {
+        if (!keys.Start()) {
+            return false;
+        }
+        keys.ReloadKeyFilter(rows);
+        SettleUdev();
+        return !filter.GetAttachedNodes().empty();
+    }
+};
+
+// Taps F24 until the keyboard's own node no longer hears it: from then on
+// the grab holds. (Keys sent before it took hold reach the system only.)
+bool AwaitGrab(EmulatedQ400& q400, EventReader& own) {
+    constexpr int kAttempts = 50;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        q400.Tap(kUsageF24);
+        if (own.Keys(100ms).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class KernelKeys : public ::testing::Test {
+protected:
+    void SetUp() override { RequireGuest(); }
+};
+
+TEST_F(KernelKeys, AssignedKeysComeOutOfTheVirtualKeyboardOnly) {
+    EmulatedQ400 q400(kCable);
+    const std::string node = KeyboardNode();
+    ASSERT_FALSE(node.empty());
+    KeyPath path;
+    ASSERT_TRUE(path.Start());
+    EventReader own(node);
+    EventReader virtual_keys(path.device->GetDeviceNode());
+    ASSERT_TRUE(own.IsOpen());
+    ASSERT_TRUE(virtual_keys.IsOpen()) << path.device->GetDeviceNode();
+    ASSERT_TRUE(AwaitGrab(q400, own));
+    virtual_keys.Keys(kQuiet);
+
+    q400.Tap(kUsageA);
+    EXPECT_EQ(virtual_keys.Keys(kQuiet), kTapB);
+    q400.Tap(kUsageC);
+    EXPECT_EQ(virtual_keys.Keys(kQuiet), KeyEvents{}) << "a disabled key";
+
+    // An unassigned key passes with its modifier, in order, and repeats.
+    q400.Key(kUsageLeftShift, true);
+    q400.Key(kUsageD, true);
+    std::this_thread::sleep_for(kHoldForRepeat);
+    q400.Key(kUsageD, false);
+    q400.Key(kUsageLeftShift, false);
+    const KeyEvents passed = virtual_keys.Keys(kQuiet);
+    ASSERT_GE(passed.size(), 4u);
+    EXPECT_EQ(passed.front(), std::make_pair(KEY_LEFTSHIFT, 1));
+    EXPECT_EQ(passed[1], std::make_pair(KEY_D, 1));
+    EXPECT_EQ(passed[passed.size() - 2], std::make_pair(KEY_D, 0));
+    EXPECT_EQ(passed.back(), std::make_pair(KEY_LEFTSHIFT, 0));
+    EXPECT_GE(std::count(passed.begin(), passed.end(), std::make_pair(KEY_D, 2)), 1)
+        << "no auto-repeat of a held key";
+
+    // The grab holds: the keyboard's own node heard none of it.
+    EXPECT_EQ(own.Keys(50ms), KeyEvents{});
+    EXPECT_TRUE(virtual_keys.HeldKeys().empty());
+
+    // Stopped, the keyboard is the system's again.
+    path.keys.Stop();
+    q400.Tap(kUsageA);
+    EXPECT_EQ(own.Keys(kQuiet), kTapA);
+}
+
+TEST_F(KernelKeys, UnpluggedWhileGrabbedTheNewKeyboardIsNotGrabbed) {
+    EmulatedQ400 q400(kCable);
+    KeyPath path;
+    ASSERT_TRUE(path.Start());
+    q400.Key(kUsageD, true); // held across the unplug
+    q400.Unplug();
+    q400.Plug(kReceiver);
+    const std::string node = KeyboardNode();
+    ASSERT_FALSE(node.empty());
+    EventReader own(node);
+    EventReader virtual_keys(path.device->GetDeviceNode());
+    q400.Tap(kUsageD);
+    EXPECT_EQ(own.Keys(kQuiet), kTapD);
+    EXPECT_TRUE(virtual_keys.HeldKeys().empty()) << "a key left pressed";
+
+    // Reloaded, as the program does when the keyboard arrives: grabbed again.
+    path.keys.ReloadKeyFilter(path.rows);
+    ASSERT_TRUE(AwaitGrab(q400, own));
+    virtual_keys.Keys(kQuiet);
+    q400.Tap(kUsageA);
+    EXPECT_EQ(virtual_keys.Keys(kQuiet), kTapB);
+    EXPECT_EQ(own.Keys(50ms), KeyEvents{});
+}
+
+// Keys that reach the filter's node before its grab takes hold were seen
+// by the system already: they must not come out of the virtual keyboard as
+// well, and a key pressed then must be released to the system, not to the
+// virtual keyboard (or it would stay pressed in the system).
+TEST_F(KernelKeys, KeysSentBeforeTheGrabReachTheSystemOnce) {
+    EmulatedQ400 q400(kCable);
+    auto device = std::make_shared<UinputDevice>();
+    ASSERT_TRUE(device->Open());
+    EventReader own(KeyboardNode());
+    EventReader virtual_keys(device->GetDeviceNode());
+    EvdevKeyFilter filter(kQ400Ids, device);
+    ASSERT_TRUE(filter.Open());
+    ASSERT_TRUE(filter.AttachDevices());
+    q400.Tap(kUsageD);
+    q400.Key(kUsageA, true);
+    ASSERT_TRUE(filter.Activate());
+    KeyEvents before = own.Keys(kQuiet);
+    std::erase(before, std::make_pair(KEY_A, 2)); // auto-repeat of the held key
+    EXPECT_EQ(before, (KeyEvents{{KEY_D, 1}, {KEY_D, 0}, {KEY_A, 1}}));
+    q400.Key(kUsageA, false);
+    KeyEvents after = own.Keys(kQuiet);
+    std::erase(after, std::make_pair(KEY_A, 2));
+    EXPECT_EQ(after, (KeyEvents{{KEY_A, 0}}));
+    EXPECT_TRUE(own.HeldKeys().empty());
+    ASSERT_TRUE(AwaitGrab(q400, own));
+    for (const auto& [code, value] : virtual_keys.Keys(kQuiet)) {
+        EXPECT_EQ(code, KEY_F24) << "passed on twice: " << code << " " << value;
+    }
+    filter.Close();
+}
+
+// The grab dies with the process, however it ends, and the system sees no
+// key left pressed.
+TEST_F(KernelKeys, GrabEndsWithTheProcess) {
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        EmulatedQ400 q400(kCable);
+        const std::string node = KeyboardNode();
+        ASSERT_FALSE(node.empty());
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            KeyPath path;
+            const char answer = path.Start() ? 'y' : 'n';
+            if (::write(ready[1], &answer, 1) != 1) {
+                _exit(1);
+            }
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(answer, 'y');
+        EventReader own(node);
+        ASSERT_TRUE(AwaitGrab(q400, own));
+        q400.Key(kUsageA, true); // held while the process dies
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        q400.Key(kUsageA, false);
+        own.Keys(kQuiet);
+        q400.Tap(kUsageD);
+        EXPECT_EQ(own.Keys(kQuiet), kTapD);
+        EXPECT_TRUE(own.HeldKeys().empty());
+    }
+}
+
+} // namespace
