@@ -117,11 +117,6 @@ set(QUILLON_UNITY_SKIP
     # includes <linux/input-event-codes.h>, whose KEY_INFO macro breaks the
     # keyboard view's header for the files after it
     app/ui/pages/keys/tests/KeyPageTests.cpp
-    # kConnectedText, also in LightPageTests.cpp and UpdateWiringTests.cpp
-    app/ui/window/tests/MainConnectionTests.cpp
-    app/ui/window/tests/UpdateWiringTests.cpp
-    # kPages, also in MainPagesTests.cpp
-    app/ui/window/tests/PageScreenshotTests.cpp
     # kDialogApply, also in KeyFlowTests.cpp
     app/tests/MacroFlowTests.cpp
     # its own kSkipped beside tools/testing/XServer.h's

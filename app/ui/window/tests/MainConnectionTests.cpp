@@ -3,6 +3,7 @@
 // through the control pipe update the home page, and a confirmed factory
 // reset reaches the keyboard in its connection mode. The simulator's log
 // is the oracle for what the keyboard received.
+#include "app/base/UITextIds.h"
 #include "app/device/DeviceConnection.h"
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainRoutes.h"
@@ -22,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kConnectedText = 60;
 constexpr int kDisconnectedText = 61;
 
 class ConnectedWindowTest : public MainWindowTest {
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ConnectedWindowTest, ShowsTheKeyboardAndFollowsUnplugAndReplug) {
     Start("wired");
-    ASSERT_TRUE(Heading(kConnectedText));
+    ASSERT_TRUE(Heading(kTextConnected));
     EXPECT_TRUE(PumpUntil([&] { return Q400().state == VellumUI::CDeviceCtrl::kConnected; }));
     EXPECT_EQ(Q400().mode, 0);
     // A cable connection opens the key page with the tab bar.
@@ -82,7 +82,7 @@ TEST_F(ConnectedWindowTest, ShowsTheKeyboardAndFollowsUnplugAndReplug) {
     EXPECT_NE(Q400().state, VellumUI::CDeviceCtrl::kConnected);
 
     Send("attach wireless");
-    ASSERT_TRUE(Heading(kConnectedText));
+    ASSERT_TRUE(Heading(kTextConnected));
     EXPECT_TRUE(PumpUntil([&] { return Q400().mode == 1; }));
 }
 
@@ -100,7 +100,7 @@ TEST_F(ConnectedWindowTest, FactoryResetReachesTheKeyboardInEachMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Start(c.mode);
-        ASSERT_TRUE(Heading(kConnectedText));
+        ASSERT_TRUE(Heading(kTextConnected));
         ASSERT_EQ(Log().find(c.report), std::string::npos);
         // Answers the question with its first button once it is shown.
         dlg->PostToUi([] {

@@ -15,7 +15,7 @@
 namespace Quillon::Testing {
 namespace {
 
-constexpr const char* kPages[] = {"home", "keys", "macros", "light", "configuration"};
+constexpr const char* kPageNames[] = {"home", "keys", "macros", "light", "configuration"};
 // Virtual time for a page switch to be painted.
 constexpr int kSettleMs = 20;
 
@@ -41,7 +41,7 @@ protected:
                          [this](const VellumUI::Msg& m) { return dlg->PreTranslateMessage(m); });
     }
     static std::string Name(int language, int index) {
-        return std::to_string(language) + "_" + kPages[index];
+        return std::to_string(language) + "_" + kPageNames[index];
     }
     static std::filesystem::path Golden(int language, int index) {
         return std::filesystem::path("app/ui/window/tests/golden") /

@@ -6,6 +6,7 @@
 // fetched and unpacked, which leaves its notes in the download folder.
 // Without a firmware version from the server the firmware button turns to
 // the firmware tool that ships in the program folder.
+#include "app/base/UITextIds.h"
 #include "app/base/AppPaths.h"
 #include "app/device/HidDeviceManager.h"
 #include "app/ui/dialogs/CUIMessageBox.h"
@@ -30,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kConnectedText = 60;
 // The simulated Q400 reports firmware 0x0103, which counts as 103.
 constexpr const char* kKeyboardFirmware = "103";
 // config.xml's installed software version.
@@ -91,7 +91,7 @@ protected:
     // checks and what they queue) to be done, then runs what they posted.
     void Settle() {
         ASSERT_TRUE(PumpUntil([&] {
-            return TitleOf(Control(HomePageId::kHeading)) == LoadUIText(kConnectedText) &&
+            return TitleOf(Control(HomePageId::kHeading)) == LoadUIText(kTextConnected) &&
                    session->IsIdle();
         }));
         Pump();

@@ -1,6 +1,7 @@
 // The light page with the simulated Q400 on a cable: choosing an effect,
 // moving the brightness slider and typing a colour each end as the light
 // report the keyboard receives. The simulator's log is the oracle.
+#include "app/base/UITextIds.h"
 #include "app/base/AppPaths.h"
 #include "app/session/SessionLight.h"
 #include "app/storage/KeyboardDB.h"
@@ -26,7 +27,6 @@ using namespace std::chrono_literals;
 
 namespace Id = LightPageId;
 constexpr unsigned kEditChanged = 26;
-constexpr int kConnectedText = 60;
 // Q400 effects: 1 has a palette and left/right, 2 brightness and speed, 4
 // is the single colour effect, 7 the per-key colours, 8 the music level.
 constexpr int kWave = 1;
@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(EnsureDirectory(GetDataFolder()));
         ASSERT_TRUE(EnsureDirectory(GetDatabaseFolder()));
         StartWindow("wired");
-        ASSERT_TRUE(PumpUntil([&] { return TitleOf(Control(55)) == LoadUIText(kConnectedText); }));
+        ASSERT_TRUE(PumpUntil([&] { return TitleOf(Control(55)) == LoadUIText(kTextConnected); }));
         // The pages reload after the connection: the effect list fills.
         ASSERT_TRUE(PumpUntil([&] { return List().GetItemCount() > 0; }));
     }
