@@ -4,6 +4,7 @@
 // Xvfb or xdotool.
 #include "app/platform/SingleInstance.h"
 
+#include "app/tests/ProgramRun.h"
 #include "tools/testing/Processes.h"
 #include "tools/testing/TestEnvironment.h"
 #include "tools/testing/XServer.h"
@@ -29,9 +30,8 @@ using QuillonTesting::kSkipped;
 
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
-// How long a start, a window or an end may take under the sanitizers.
-constexpr int kStartSeconds = 30;
-constexpr std::chrono::seconds kStartTime{kStartSeconds};
+using QuillonTesting::kStartSeconds;
+using QuillonTesting::kStartTime;
 
 pid_t Spawn(const std::vector<std::string>& args) {
     return QuillonTesting::SpawnProcess(args);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/storage/SQLiteDB.h"
+#include "app/tests/ProgramRun.h"
 #include "tools/testing/Processes.h"
 #include "tools/testing/TestEnvironment.h"
 #include "tools/testing/XServer.h"
@@ -27,9 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using QuillonTesting::kSkipped;
 
-// How long a start, a window or an end may take under the sanitizers.
-constexpr int kStartSeconds = 30;
-constexpr std::chrono::seconds kStartTime{kStartSeconds};
+using QuillonTesting::kStartSeconds;
+using QuillonTesting::kStartTime;
 constexpr int kStartsAndEnds = 20;
 
 std::string ReadBytes(const fs::path& path) {
