@@ -202,7 +202,9 @@ TEST_F(SafetyFlowTest, DamagedDescriptionFilesDoNotCrashAStart) {
         if (error) {
             fs::copy_file(program, folder.Path() / "quillon");
         }
-        fs::create_symlink(runtime / "libvellumui.so", folder.Path() / "libvellumui.so");
+        for (const char* library : {"libvellumui.so", "libquillon_common.so"}) {
+            fs::create_symlink(runtime / library, folder.Path() / library);
+        }
         for (const char* shared : {"language", "skins", "driver"}) {
             if (fs::exists(runtime / shared)) {
                 fs::create_directory_symlink(runtime / shared, folder.Path() / shared);
