@@ -111,6 +111,8 @@ inline constexpr int kTextDatabaseMoved = 181; // followed by the moved file's p
 inline constexpr int kTextKeyboardReleasedTitle = 182;
 inline constexpr int kTextPanicChordReleased = 183;
 inline constexpr int kTextFilterStalled = 184;
+// tray menu, after the panic chord or a stall: assignments on again
+inline constexpr int kTextTrayResumeKeys = 189;
 
 // ---- Key assignments ----
 inline constexpr int kTextRestoreDefault = 201;
@@ -281,6 +283,7 @@ inline constexpr std::array kFixedUITextIds = {
     kTextKeyboardReleasedTitle,
     kTextPanicChordReleased,
     kTextFilterStalled,
+    kTextTrayResumeKeys,
     kTextRestoreDefault,
     kTextKeyDisabled,
     kTextFunctionType,

@@ -37,6 +37,7 @@ inline constexpr VellumUI::UINT kTrayCallbackMessage = 1690;
 inline constexpr VellumUI::UINT kTrayIconId = 109;
 inline constexpr unsigned kTrayCommandExit = 100;
 inline constexpr unsigned kTrayCommandCloseBehaviour = 200;
+inline constexpr unsigned kTrayCommandResumeKeys = 300;
 // The longest tip the icon shows, in characters.
 inline constexpr std::size_t kTrayTipMaxLength = 127;
 

@@ -207,6 +207,14 @@ void KeyboardSession::ReloadKeyFilter() {
     }
 }
 
+bool KeyboardSession::IsKeyboardReleased() const {
+    return m_softKeys && m_softKeysStarted && m_softKeys->IsKeyboardReleased();
+}
+
+bool KeyboardSession::ResumeKeyboard() {
+    return IsKeyboardReleased() && m_softKeys->ResumeKeyboard();
+}
+
 void KeyboardSession::SetViewerCheck(std::function<bool()> check) {
     std::lock_guard lock(m_viewerLock);
     m_viewerCheck = std::move(check);

@@ -146,6 +146,11 @@ public:
     void SetKeyProfile(int profile) { m_keyProfile.store(profile); }
     // Loads the filter with the assignments of the key profile (layer 0).
     void ReloadKeyFilter();
+    // After the panic chord or a stall the assignments are off until the
+    // user turns them on again here (UI thread); false when they cannot be
+    // yet (a stalled filter has not come back).
+    bool IsKeyboardReleased() const;
+    bool ResumeKeyboard();
     // Written by the connection's state updates. Any thread.
     bool IsConnected() const { return m_connected.load(); }
     // The open model and its device type (UI thread).

@@ -146,7 +146,11 @@ bool EvdevKeyFilter::Activate() {
     if (m_wake < 0) {
         return false;
     }
-    m_reader = std::thread([this] { ReadLoop(); });
+    m_readerDone = false;
+    m_reader = std::thread([this] {
+        ReadLoop();
+        m_readerDone = true;
+    });
     std::vector<int> fds;
     for (const auto& input : m_inputs) {
         fds.push_back(input->fd);
@@ -154,6 +158,23 @@ bool EvdevKeyFilter::Activate() {
     if (!m_guard.Start(std::move(fds), [this] { OnStall(); })) {
         Common::LogDeviceFault("key filter: the stall guard could not start");
     }
+    return true;
+}
+
+bool EvdevKeyFilter::Resume() {
+    std::lock_guard control(m_control);
+    if (!IsReleased()) {
+        return true;
+    }
+    if (m_reader.joinable() && !m_readerDone.load()) {
+        // A stalled reader still holds whatever stopped it; taking the
+        // keyboard now would silence it again.
+        Common::LogDeviceFault("key filter: not turned on again, its reader has not come back");
+        return false;
+    }
+    StopReader();
+    m_chord.Reset(); // the reader is gone: nobody else touches it
+    ClearReleased();
     return true;
 }
 
@@ -213,7 +234,7 @@ void EvdevKeyFilter::OnStall() {
     // to the system first, whatever holds the reader.
     UngrabAll();
     Common::LogDeviceFault("key filter: an event waited " + std::to_string(kStallLimitMs) +
-                             " ms unread; the keyboard was given back to the system");
+                           " ms unread; the keyboard was given back to the system");
     MarkReleased(KeyboardRelease::Stall);
 }
 

@@ -15,6 +15,7 @@
 // guard (FilterSafety.h) give the keyboard back while the program runs.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,7 @@ public:
     void Close() override;
     bool AttachDevices() override;
     bool Activate() override;
+    bool Resume() override;
     bool SetRecorder(KeyRecorder recorder) override;
 
     // The nodes opened by the last AttachDevices.
@@ -72,7 +74,8 @@ private:
     std::vector<std::string> m_nodes;
     int m_wake = -1; // eventfd that ends the reader
     std::thread m_reader;
-    PanicChord m_chord; // reader thread
+    std::atomic<bool> m_readerDone{false}; // set by the reader as it ends
+    PanicChord m_chord;                    // reader thread
     StallGuard m_guard;
 };
 

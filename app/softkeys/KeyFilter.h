@@ -67,9 +67,14 @@ public:
 
     // After the panic chord or a stall the filter has let the keyboard go,
     // released what it held, and stays off: Activate and recording fail
-    // until the program starts again. Set the handler before Activate.
+    // until the user turns it on again (Resume) or the program starts
+    // again. Set the handler before Activate.
     virtual void SetReleaseHandler(ReleaseHandler handler) = 0;
     virtual bool IsReleased() const = 0;
+    // The user turns the filter on again after a release: the table stays
+    // as it was and the next Activate takes the keyboard. False while a
+    // stalled reader has not come back (the keyboard then stays free).
+    virtual bool Resume() = 0;
 };
 
 // The part the back ends share: the table, the event queue and the recorder.
@@ -100,6 +105,8 @@ protected:
     // Marks the filter released and tells the handler; false (nothing done)
     // when it already was.
     bool MarkReleased(KeyboardRelease why);
+    // Ends a release (Resume); the back end has stopped what it ran.
+    void ClearReleased() { m_released = false; }
 
 private:
     mutable std::mutex m_lock;

@@ -31,6 +31,12 @@ bool SimKeyFilter::Activate() {
     return true;
 }
 
+bool SimKeyFilter::Resume() {
+    m_chord.Reset();
+    ClearReleased();
+    return true;
+}
+
 void SimKeyFilter::SetPresence(std::function<bool()> present) {
     m_present = std::move(present);
 }

@@ -30,6 +30,7 @@ public:
     void Close() override;
     bool AttachDevices() override;
     bool Activate() override;
+    bool Resume() override;
 
     // Whether the simulated keyboard is plugged in; without it (or while it
     // answers false) injected keys go nowhere. Set once by the composition

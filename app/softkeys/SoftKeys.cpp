@@ -57,6 +57,14 @@ void SoftKeys::OnKeyboardReleased(KeyboardRelease why) {
          {}});
 }
 
+bool SoftKeys::ResumeKeyboard() {
+    if (!m_filter.Resume()) {
+        return false;
+    }
+    m_vhid.ReleaseAll();
+    return m_filter.AttachDevices() && m_filter.Activate();
+}
+
 void SoftKeys::ReloadKeyFilter(KeyboardDB& db, int profile, int layer) {
     std::vector<KeyMacroInfo> rows;
     db.GetKeyAssignments(profile, layer, rows);

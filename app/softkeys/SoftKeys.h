@@ -51,6 +51,10 @@ public:
     // The filter gave the keyboard back by itself (its own thread): every
     // key of the virtual device goes up and the user is told.
     void OnKeyboardReleased(KeyboardRelease why);
+    // The user turns the assignments on again after a release: the filter
+    // takes the keyboard with the table it had. False when it cannot yet.
+    bool ResumeKeyboard();
+    bool IsKeyboardReleased() const { return m_filter.IsReleased(); }
 
     HidUsbFilter::Monitor& GetMonitor() { return m_monitor; }
 

@@ -32,6 +32,13 @@ constexpr int kCallTimeoutMs = 20000;
 // The program's tray menu texts (language file ids).
 constexpr int kTextCloseBehaviour = 10;
 constexpr int kTextExit = 11;
+constexpr int kTextResumeKeys = 189;
+// Backspace, Escape and Enter (HID usages 0x2a, 0x29, 0x28) held together:
+// the panic chord.
+constexpr const char* kChord[] = {"key 42 down", "key 41 down", "key 40 down"};
+constexpr const char* kChordUp[] = {"key 40 up", "key 41 up", "key 42 up"};
+// The message box is 380 x 200; a lone OK button sits in the middle of its foot.
+constexpr Spot kBoxOk{380 / 2, 200 - 25};
 
 constexpr const char* kWatcherXml = R"(<node>
   <interface name="org.kde.StatusNotifierWatcher">
@@ -379,6 +386,41 @@ TEST_F(TrayFlowTest, TheItemShowsTheProgramsIconAndTextsAndItsExitItemEndsThePro
     // Exit from the menu while the window is hidden, as a tray user would.
     ASSERT_NO_FATAL_FAILURE(HideWithCloseButton(pid, true));
     Click(item, menuPath, entries[2].id);
+    Ended(pid, 0);
+}
+
+TEST_F(TrayFlowTest, AfterThePanicChordTheMenuTurnsTheAssignmentsOnAgain) {
+    pid_t pid = -1;
+    const Item item = StartWithItem(pid);
+    ASSERT_FALSE(item.path.empty());
+    ASSERT_TRUE(ChooseKeyboard());
+    const fs::path english = QuillonTesting::RuntimeDir() / "language" / "1033.lan";
+    const std::string resume = Common::WideToUtf8(
+        Quillon::LoadUITextFrom(english, Quillon::kUITextSection, kTextResumeKeys));
+    ASSERT_FALSE(resume.empty());
+    std::string menuPath;
+    const auto holdChord = [&] {
+        for (const char* line : kChord)
+            ASSERT_TRUE(Control(line));
+        const std::string box = WindowOf(pid, "MessageBox");
+        ASSERT_FALSE(box.empty()) << "the release was not told";
+        for (const char* line : kChordUp)
+            ASSERT_TRUE(Control(line));
+        ASSERT_TRUE(ClickUntil(box, kBoxOk, [&] { return !IsVisible(pid, "MessageBox"); }));
+    };
+
+    EXPECT_EQ(Menu(item, menuPath).size(), 3u) << "nothing to turn on before a release";
+    ASSERT_NO_FATAL_FAILURE(holdChord());
+    std::vector<MenuEntry> entries;
+    ASSERT_TRUE(WaitFor([&] { return (entries = Menu(item, menuPath)).size() == 4u; }));
+    EXPECT_EQ(entries[1].label, resume);
+    Click(item, menuPath, entries[1].id);
+    EXPECT_TRUE(WaitFor([&] { return Menu(item, menuPath).size() == 3u; }));
+    // The filter has the keyboard again: the chord lets it go a second time.
+    ASSERT_NO_FATAL_FAILURE(holdChord());
+    EXPECT_TRUE(WaitFor([&] { return Menu(item, menuPath).size() == 4u; }));
+
+    kill(pid, SIGTERM);
     Ended(pid, 0);
 }
 

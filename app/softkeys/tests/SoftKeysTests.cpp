@@ -233,6 +233,38 @@ TEST_F(SoftKeysPath, PanicChordGivesTheKeyboardBackAndReleasesEverything) {
                 std::chrono::duration<double, std::milli>(released - pressed).count());
 }
 
+TEST_F(SoftKeysPath, AfterAReleaseTheUserTurnsTheAssignmentsOnAgain) {
+    constexpr int kChord[] = {0x2A, 0x29, 0x28}; // Backspace, Escape, Enter
+    int releases = 0;
+    SetSafetyNoticeSink([&](const SafetyNotice&) { ++releases; });
+    const auto holdChord = [&] {
+        for (int key : kChord) {
+            filter.InjectKey(key, true);
+        }
+        for (int key : kChord) {
+            filter.InjectKey(key, false);
+        }
+    };
+    Load({AssignmentRow(kKeyA, kAssignKey, 0x05)});
+    holdChord();
+    ASSERT_TRUE(softKeys.IsKeyboardReleased());
+    EXPECT_FALSE(filter.InjectKey(kKeyA, true)) << "released: A is the system's";
+    filter.InjectKey(kKeyA, false);
+
+    ASSERT_TRUE(softKeys.ResumeKeyboard());
+    EXPECT_FALSE(softKeys.IsKeyboardReleased());
+    EXPECT_TRUE(filter.InjectKey(kKeyA, true)) << "the table it had";
+    waiter.WaitForTail(Press(KEY_B));
+    filter.InjectKey(kKeyA, false);
+    waiter.WaitForTail(Release(KEY_B));
+    // The chord is recognised afresh, though its keys went up while the
+    // filter was off.
+    holdChord();
+    EXPECT_TRUE(softKeys.IsKeyboardReleased());
+    EXPECT_EQ(releases, 2);
+    SetSafetyNoticeSink({});
+}
+
 TEST(SoftKeysServices, SimulatedBackEndsWorkTogether) {
     SoftKeyServices services =
         CreateSoftKeyServices(SoftKeyBackend::Simulated, QuillonTesting::RuntimeDir());

@@ -50,11 +50,12 @@ public:
     static constexpr VellumUI::UINT kMsgMacroPaste = 1827;
     // The key menu's commands (lParam: the item id).
     static constexpr VellumUI::UINT kMsgKeyMenu = 1825;
-    // Tray icon identifier and the tray menu's two commands (TrayIcon.h).
+    // Tray icon identifier and the tray menu's commands (TrayIcon.h).
     static constexpr VellumUI::WPARAM kTrayIconId = Quillon::kTrayIconId;
     static constexpr VellumUI::WPARAM kTrayCommandExit = Quillon::kTrayCommandExit;
     static constexpr VellumUI::WPARAM kTrayCommandCloseBehaviour =
         Quillon::kTrayCommandCloseBehaviour;
+    static constexpr VellumUI::WPARAM kTrayCommandResumeKeys = Quillon::kTrayCommandResumeKeys;
 
     explicit KeyboardDlg(KeyboardSession& session);
     ~KeyboardDlg() override;
@@ -123,6 +124,7 @@ public:
 private:
     void OnTrayCallback(VellumUI::LPARAM mouseMessage);
     void ShowCloseBehaviourDialog();
+    void RefreshTrayMenu();
 
     KeyboardSession& m_session;
     std::unique_ptr<MainWindowState> m_state;

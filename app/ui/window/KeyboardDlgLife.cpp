@@ -3,6 +3,7 @@
 #include "app/base/AppSettings.h"
 #include "app/base/SafetyNotice.h"
 #include "app/base/UIText.h"
+#include "app/base/UITextIds.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TrayIcon.h"
 #include "app/session/KeyboardSession.h"
@@ -56,9 +57,15 @@ void SetWindowIconFromSkin(HWND hwnd) {
         cairo_image_surface_get_height(icon.get()), cairo_image_surface_get_stride(icon.get()));
 }
 
-std::vector<TrayMenuItem> TrayMenu() {
-    return {{LoadUIText(kTextTrayCloseBehaviour), kTrayCommandCloseBehaviour},
-            {LoadUIText(kTextTrayExit), kTrayCommandExit}};
+// After the panic chord or a stall the menu offers the assignments back.
+std::vector<TrayMenuItem> TrayMenu(const KeyboardSession& session) {
+    std::vector<TrayMenuItem> menu;
+    if (session.IsKeyboardReleased()) {
+        menu.push_back({LoadUIText(kTextTrayResumeKeys), kTrayCommandResumeKeys});
+    }
+    menu.push_back({LoadUIText(kTextTrayCloseBehaviour), kTrayCommandCloseBehaviour});
+    menu.push_back({LoadUIText(kTextTrayExit), kTrayCommandExit});
+    return menu;
 }
 
 // The driver check and the key filter. Without the virtual device no
@@ -89,6 +96,7 @@ bool KeyboardDlg::OnInitDialog() {
     // A database moved aside, the keyboard given back: told once, in a box.
     SetSafetyNoticeSink([this](const SafetyNotice& notice) {
         PostToUi([this, notice] {
+            RefreshTrayMenu(); // a release offers the assignments back
             ShowMessageBox(SafetyNoticeText(notice, LoadUIText(notice.text)), GetSafeHwnd(),
                            LoadUIText(notice.caption), kMessageBoxOk);
         });
@@ -98,7 +106,7 @@ bool KeyboardDlg::OnInitDialog() {
     tray.window = GetSafeHwnd();
     tray.iconPath = Manager::GetSkinPath(L"Quillon.ico");
     tray.tip = Manager::GetDeviceName();
-    tray.menu = TrayMenu();
+    tray.menu = TrayMenu(m_session);
     m_state->tray->Add(tray);
     SetWindowIconFromSkin(GetSafeHwnd());
     // The live colours are seen while the window is.
@@ -153,6 +161,11 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             ShowCloseBehaviourDialog();
             return 0;
         }
+        if (wParam == kTrayCommandResumeKeys) {
+            m_session.ResumeKeyboard();
+            RefreshTrayMenu();
+            return 0;
+        }
         break;
     case kMsgExitRequest:
         if (lParam == kExitRequestCode) {
@@ -175,8 +188,14 @@ void KeyboardDlg::OnTrayCallback(LPARAM mouseMessage) {
     if (mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK) {
         ShowNormalInFront();
     } else if (mouseMessage == WM_RBUTTONDOWN && m_state->tray) {
-        m_state->tray->SetMenu(TrayMenu());
+        RefreshTrayMenu();
         m_state->tray->ShowMenu();
+    }
+}
+
+void KeyboardDlg::RefreshTrayMenu() {
+    if (m_state->tray) {
+        m_state->tray->SetMenu(TrayMenu(m_session));
     }
 }
 
