@@ -30,6 +30,15 @@ std::int64_t SteadyMicroseconds() {
     return SystemClock().NowUs();
 }
 
+// The grab is always set on the descriptor itself, never through
+// libevdev_grab: libevdev keeps its own idea of the grab and skips a call
+// that matches it, so after the guard's direct release (which must take no
+// lock libevdev could be holding) it would believe a new grab was in place.
+bool SetGrab(int fd, bool grab) {
+    // The kernel reads the argument's value, not what it points to.
+    return ::ioctl(fd, EVIOCGRAB, grab ? reinterpret_cast<void*>(1) : nullptr) == 0;
+}
+
 } // namespace
 
 // One grabbed node: its descriptor, libevdev's view of it, and the events of
@@ -53,7 +62,7 @@ struct EvdevKeyFilter::Input {
     ~Input() {
         if (dev != nullptr) {
             if (grabbed) {
-                libevdev_grab(dev, LIBEVDEV_UNGRAB);
+                SetGrab(fd, false);
             }
             libevdev_free(dev);
         }
@@ -208,7 +217,7 @@ void EvdevKeyFilter::StopReader() {
             // Keys held now are released to the system by the keyboard
             // itself, not through us.
             input->router.ReleaseHeld(SteadyMicroseconds());
-            libevdev_grab(input->dev, LIBEVDEV_UNGRAB);
+            SetGrab(input->fd, false);
             input->grabbed = false;
         }
     }
@@ -216,7 +225,7 @@ void EvdevKeyFilter::StopReader() {
 
 void EvdevKeyFilter::UngrabAll() {
     for (const auto& input : m_inputs) {
-        ::ioctl(input->fd, EVIOCGRAB, nullptr); // 0: release the grab
+        SetGrab(input->fd, false);
     }
 }
 
@@ -248,7 +257,7 @@ void EvdevKeyFilter::TryGrab(Input& input) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     input.grabbed_at_us = static_cast<std::int64_t>(now.tv_sec) * kUsPerSecond + now.tv_nsec / 1000;
-    input.grabbed = libevdev_grab(input.dev, LIBEVDEV_GRAB) == 0;
+    input.grabbed = SetGrab(input.fd, true);
 }
 
 void EvdevKeyFilter::ReadLoop() {
@@ -335,7 +344,7 @@ void EvdevKeyFilter::HandleEvent(Input& input, const InputEvent& event, std::int
         // then must also be released to the system: the grab waits again
         // until no key is held.
         if (event.type == EV_KEY && event.value != 0) {
-            libevdev_grab(input.dev, LIBEVDEV_UNGRAB);
+            SetGrab(input.fd, false);
             input.grabbed = false;
         }
         return;

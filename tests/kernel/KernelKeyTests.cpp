@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/softkeys/EvdevKeyFilter.h"
+#include "app/softkeys/FilterSafety.h"
 #include "app/softkeys/SoftKeys.h"
 #include "app/softkeys/UinputDevice.h"
 #include "app/softkeys/VHidev.h"
@@ -29,6 +33,9 @@ constexpr int kUsageC = 0x06;
 constexpr int kUsageD = 0x07;
 constexpr int kUsageLeftShift = 0xE1;
 constexpr int kUsageF24 = 0x73;
+constexpr int kUsageEnter = 0x28;
+constexpr int kUsageEscape = 0x29;
+constexpr int kUsageBackspace = 0x2A;
 constexpr int kDisabled = 1; // assignment kind of a disabled key
 // Long enough for the kernel's default auto-repeat (250 ms delay, 33 ms period).
 constexpr auto kHoldForRepeat = 600ms;
@@ -76,6 +83,20 @@ bool AwaitGrab(EmulatedQ400& q400, EventReader& own) {
         }
     }
     return false;
+}
+
+// Waits up to three seconds for the filter to let the keyboard go; the time
+// it took, or a negative value.
+double AwaitRelease(const EvdevKeyFilter& filter, std::chrono::steady_clock::time_point since) {
+    const auto end = since + 3s;
+    while (!filter.IsReleased()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return -1;
+        }
+        std::this_thread::sleep_for(100us);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
 }
 
 class KernelKeys : public ::testing::Test {
@@ -222,6 +243,89 @@ TEST_F(KernelKeys, GrabEndsWithTheProcess) {
         EXPECT_EQ(own.Keys(kQuiet), kTapD);
         EXPECT_TRUE(own.HeldKeys().empty());
     }
+}
+
+// Backspace, Escape and Enter held together let go of the real grab at
+// once: the keyboard's own node delivers again and nothing stays held on
+// the virtual keyboard; turned on again, the filter takes the keyboard back.
+TEST_F(KernelKeys, PanicChordGivesTheGrabBackAndResumeTakesItAgain) {
+    EmulatedQ400 q400(kCable);
+    const std::string node = KeyboardNode();
+    ASSERT_FALSE(node.empty());
+    KeyPath path;
+    ASSERT_TRUE(path.Start());
+    EventReader own(node);
+    EventReader virtual_keys(path.device->GetDeviceNode());
+    ASSERT_TRUE(AwaitGrab(q400, own));
+    virtual_keys.Keys(kQuiet);
+
+    q400.Key(kUsageA, true); // held as B on the virtual keyboard
+    q400.Key(kUsageBackspace, true);
+    q400.Key(kUsageEscape, true);
+    const auto pressed = std::chrono::steady_clock::now();
+    q400.Key(kUsageEnter, true);
+    const double released = AwaitRelease(path.filter, pressed);
+    ASSERT_GE(released, 0) << "the chord did not release the grab";
+    for (int usage : {kUsageA, kUsageBackspace, kUsageEscape, kUsageEnter}) {
+        q400.Key(usage, false);
+    }
+    virtual_keys.Keys(kQuiet);
+    EXPECT_TRUE(virtual_keys.HeldKeys().empty()) << "a key stayed down on the virtual keyboard";
+    own.Keys(kQuiet);
+    q400.Tap(kUsageA);
+    EXPECT_EQ(own.Keys(kQuiet), kTapA) << "the keyboard's own node delivers, unassigned";
+    EXPECT_EQ(virtual_keys.Keys(50ms), KeyEvents{});
+    EXPECT_TRUE(own.HeldKeys().empty());
+
+    ASSERT_TRUE(path.keys.ResumeKeyboard());
+    ASSERT_TRUE(AwaitGrab(q400, own));
+    virtual_keys.Keys(kQuiet);
+    q400.Tap(kUsageA);
+    EXPECT_EQ(virtual_keys.Keys(kQuiet), kTapB);
+    std::printf("[ figures  ] kernel: the panic chord released the grab %.3f ms after the press\n",
+                released);
+}
+
+// A reader that stops (here: held in the recorder by a lock) does not keep
+// the keyboard: the guard gives the grab back, and the filter can be turned
+// on again only once the reader has come back.
+TEST_F(KernelKeys, AStalledReaderGivesTheGrabBack) {
+    EmulatedQ400 q400(kCable);
+    const std::string node = KeyboardNode();
+    ASSERT_FALSE(node.empty());
+    KeyPath path;
+    ASSERT_TRUE(path.Start());
+    EventReader own(node);
+    ASSERT_TRUE(AwaitGrab(q400, own));
+    std::mutex stuck;
+    std::unique_lock hold(stuck);
+    path.filter.SetRecorder([&stuck](const RecordedKey&) { std::lock_guard wait(stuck); });
+
+    const auto sent = std::chrono::steady_clock::now();
+    q400.Key(kUsageD, true); // the reader takes it and stops
+    const double tripped = AwaitRelease(path.filter, sent);
+    ASSERT_GE(tripped, 0) << "the stall guard did not trip";
+    EXPECT_GE(tripped, kStallLimitMs);
+    q400.Key(kUsageD, false);
+    own.Keys(kQuiet);
+    q400.Tap(kUsageB);
+    EXPECT_EQ(own.Keys(kQuiet), kTapB) << "keys flow straight from the keyboard";
+    EXPECT_FALSE(path.keys.ResumeKeyboard()) << "the reader is still stuck";
+
+    hold.unlock();
+    path.filter.SetRecorder({});
+    const auto back = std::chrono::steady_clock::now() + 3s;
+    while (!path.keys.ResumeKeyboard() && std::chrono::steady_clock::now() < back) {
+        std::this_thread::sleep_for(10ms); // the reader is on its way out
+    }
+    ASSERT_FALSE(path.keys.IsKeyboardReleased());
+    ASSERT_TRUE(AwaitGrab(q400, own));
+    EventReader virtual_keys(path.device->GetDeviceNode());
+    virtual_keys.Keys(kQuiet);
+    q400.Tap(kUsageA);
+    EXPECT_EQ(virtual_keys.Keys(kQuiet), kTapB);
+    std::printf("[ figures  ] kernel: the stall guard gave the grab back %.0f ms after the event\n",
+                tripped);
 }
 
 } // namespace
