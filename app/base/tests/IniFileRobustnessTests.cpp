@@ -12,73 +12,54 @@
 #include <string>
 
 #include "app/base/IniFile.h"
+#include "tools/testing/Mutation.h"
 #include "tools/testing/TestEnvironment.h"
 
 namespace Quillon {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The loop stops at whichever comes first.
 constexpr int kMaxRounds = 4000;
 constexpr std::chrono::seconds kMaxTime{5};
 
-std::vector<std::string> Corpus() {
-    std::vector<std::string> seeds;
-    const fs::path folder = QuillonTesting::SourceDir() / "app/base/tests/ini-corpus";
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return seeds;
-}
+// Pieces of the format's syntax and values the mutations insert.
+const std::string kPieces[] = {
+    "[",    "]",        "=",          "\n",           "\r\n",       "\r",
+    "\"",   "'",        ";",          "\xEF\xBB\xBF", "\xFF\xFE",   std::string(1, '\0'),
+    "\xC3", "\xF0\x9F", "[Settings]", "LCID=",        "exit_mode=", std::string(300, 'x')};
 
-std::string Mutate(std::string text, std::mt19937& rng) {
-    static const std::string kPieces[] = {
-        "[",    "]",        "=",          "\n",           "\r\n",       "\r",
-        "\"",   "'",        ";",          "\xEF\xBB\xBF", "\xFF\xFE",   "\0",
-        "\xC3", "\xF0\x9F", "[Settings]", "LCID=",        "exit_mode=", std::string(300, 'x')};
-    for (int edits = 1 + static_cast<int>(rng() % 6); edits > 0; --edits) {
-        const std::size_t at = text.empty() ? 0 : rng() % (text.size() + 1);
-        switch (rng() % 4) {
-        case 0:
-            text.resize(at);
-            break;
-        case 1:
-            text.erase(at, rng() % 16);
-            break;
-        case 2:
-            text.insert(at, kPieces[rng() % std::size(kPieces)]);
-            break;
-        default:
-            if (!text.empty()) {
-                text[rng() % text.size()] = static_cast<char>(rng());
-            }
-            break;
-        }
-    }
-    return text;
+// Reads `bytes`, edits a value and writes the file back; the value written
+// must read back unchanged.
+void ReadEditAndWriteBack(const std::string& bytes) {
+    IniFile file(bytes);
+    file.GetValue(L"Settings", L"LCID");
+    file.GetValue(L"settings", L"exit_mode");
+    file.SetValue(L"Settings", L"exit_mode", L"2");
+    const IniFile again(file.ToUtf8());
+    ASSERT_EQ(again.GetValue(L"Settings", L"exit_mode"), std::wstring(L"2"));
 }
 
 TEST(IniFileRobustness, AnyBytesReadEditAndWriteBack) {
-    std::vector<std::string> seeds = Corpus();
+    const std::vector<std::string> seeds =
+        QuillonTesting::LoadCorpus(QuillonTesting::SourceDir() / "app/base/tests/ini-corpus");
     ASSERT_FALSE(seeds.empty());
-    seeds.push_back("[Settings]\nLCID=" + std::string(10 << 20, '7') + "\n"); // a 10 MB line
+    {
+        SCOPED_TRACE("a 10 MB line");
+        // Once, outside the loop: it would take the loop's whole time.
+        ReadEditAndWriteBack("[Settings]\nLCID=" + std::string(10 << 20, '7') + "\n");
+    }
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     const auto end = std::chrono::steady_clock::now() + kMaxTime;
     int rounds = 0;
     for (; rounds < kMaxRounds && std::chrono::steady_clock::now() < end; ++rounds) {
-        const std::string& base = seeds[rng() % seeds.size()];
-        const std::string bytes = base.size() > (1 << 20) ? base : Mutate(base, rng);
-        IniFile file(bytes);
-        file.GetValue(L"Settings", L"LCID");
-        file.GetValue(L"settings", L"exit_mode");
-        file.SetValue(L"Settings", L"exit_mode", L"2");
-        const IniFile again(file.ToUtf8());
-        ASSERT_EQ(again.GetValue(L"Settings", L"exit_mode"), std::wstring(L"2"))
-            << "round " << rounds;
+        SCOPED_TRACE("round " + std::to_string(rounds));
+        ReadEditAndWriteBack(
+            QuillonTesting::MutateBytes(seeds[rng() % seeds.size()], rng, kPieces));
+        if (HasFatalFailure()) {
+            return;
+        }
     }
     std::printf("[ figures  ] settings.ini mutation rounds: %d\n", rounds);
 }

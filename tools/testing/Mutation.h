@@ -1,0 +1,24 @@
+// Mutation fuzzing for the readers of files a user's disk or a stranger may
+// hand the program: seeds from a corpus folder committed beside the test,
+// edited at random (cut short, a stretch erased, a piece of the format's
+// syntax inserted, a byte changed, a stretch repeated). Deterministic for a
+// given random engine, so a failing round is replayed from its seed.
+//
+// Used by test programs only; no state, any thread.
+#pragma once
+
+#include <filesystem>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace QuillonTesting {
+
+// Every file of `folder`, in name order (empty when there is none).
+std::vector<std::string> LoadCorpus(const std::filesystem::path& folder);
+
+// One to six random edits of `bytes`; inserted pieces come from `pieces`.
+std::string MutateBytes(std::string bytes, std::mt19937& rng, std::span<const std::string> pieces);
+
+} // namespace QuillonTesting
