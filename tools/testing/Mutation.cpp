@@ -1,6 +1,8 @@
 #include "tools/testing/Mutation.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -57,6 +59,25 @@ std::string MutateBytes(std::string bytes, std::mt19937& rng, std::span<const st
         }
     }
     return bytes;
+}
+
+int RunMutationRounds(int max_rounds, std::chrono::milliseconds max_time,
+                      const std::function<bool(std::mt19937&)>& round) {
+    // QUILLON_FUZZ_SEED replays the rounds of a printed seed.
+    const char* fixed = std::getenv("QUILLON_FUZZ_SEED");
+    const unsigned seed = fixed != nullptr ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10))
+                                           : std::random_device{}();
+    std::printf("[ seed     ] mutation rounds seeded with %u\n", seed);
+    std::mt19937 rng(seed);
+    const auto end = std::chrono::steady_clock::now() + max_time;
+    int rounds = 0;
+    while (rounds < max_rounds && std::chrono::steady_clock::now() < end) {
+        ++rounds;
+        if (!round(rng)) {
+            break;
+        }
+    }
+    return rounds;
 }
 
 } // namespace QuillonTesting

@@ -48,19 +48,12 @@ TEST(IniFileRobustness, AnyBytesReadEditAndWriteBack) {
         // Once, outside the loop: it would take the loop's whole time.
         ReadEditAndWriteBack("[Settings]\nLCID=" + std::string(10 << 20, '7') + "\n");
     }
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    const auto end = std::chrono::steady_clock::now() + kMaxTime;
-    int rounds = 0;
-    for (; rounds < kMaxRounds && std::chrono::steady_clock::now() < end; ++rounds) {
-        SCOPED_TRACE("round " + std::to_string(rounds));
-        ReadEditAndWriteBack(
-            QuillonTesting::MutateBytes(seeds[rng() % seeds.size()], rng, kPieces));
-        if (HasFatalFailure()) {
-            return;
-        }
-    }
+    const int rounds =
+        QuillonTesting::RunMutationRounds(kMaxRounds, kMaxTime, [&](std::mt19937& rng) {
+            ReadEditAndWriteBack(
+                QuillonTesting::MutateBytes(seeds[rng() % seeds.size()], rng, kPieces));
+            return !HasFatalFailure();
+        });
     std::printf("[ figures  ] settings.ini mutation rounds: %d\n", rounds);
 }
 

@@ -84,41 +84,37 @@ TEST(DescriptionFuzz, MutatedConfigAndLayoutsLoadAlwaysTheSameWay) {
     ASSERT_FALSE(layouts.empty());
     QuillonTesting::LogCapture log; // the faults are expected; keep them quiet
     QuillonTesting::TempDir folder;
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    const auto end = std::chrono::steady_clock::now() + kMaxFuzzTime;
-    int rounds = 0;
-    for (; rounds < kMaxFuzzRounds && std::chrono::steady_clock::now() < end; ++rounds) {
-        // Most rounds keep one of the two files whole, so the other one's
-        // faults are reached past the first check.
-        std::string config = configs[rng() % configs.size()];
-        std::string layout = layouts[rng() % layouts.size()];
-        const unsigned which = rng() % 3;
-        if (which != 1) {
-            config = QuillonTesting::MutateBytes(std::move(config), rng, kXmlPieces);
-        }
-        if (which != 0) {
-            layout = QuillonTesting::MutateBytes(std::move(layout), rng, kXmlPieces);
-        }
-        folder.WriteFile("config.xml", config);
-        folder.WriteFile("layouts/Q400.xml", layout);
-        const Loaded first = LoadFolder(folder.Path());
-        ASSERT_EQ(first, LoadFolder(folder.Path())) << "round " << rounds;
-        // A key placed in the matrix is one the layout defined (before any
-        // layout loads the matrix holds zeros and the tables nothing).
-        std::set<std::uint8_t> defined;
-        for (const auto& entry : first.keyIndex) {
-            defined.insert(static_cast<std::uint8_t>(entry.first & 0xFF));
-        }
-        for (const auto& row : first.matrix) {
-            for (std::uint8_t cell : row) {
-                ASSERT_TRUE(cell == KeyboardDef::kNoKey || defined.contains(cell) ||
-                            first.keyIndex.empty())
-                    << "round " << rounds;
+    const int rounds =
+        QuillonTesting::RunMutationRounds(kMaxFuzzRounds, kMaxFuzzTime, [&](std::mt19937& rng) {
+            // Most rounds keep one of the two files whole, so the other one's
+            // faults are reached past the first check.
+            std::string config = configs[rng() % configs.size()];
+            std::string layout = layouts[rng() % layouts.size()];
+            const unsigned which = rng() % 3;
+            if (which != 1) {
+                config = QuillonTesting::MutateBytes(std::move(config), rng, kXmlPieces);
             }
-        }
-    }
+            if (which != 0) {
+                layout = QuillonTesting::MutateBytes(std::move(layout), rng, kXmlPieces);
+            }
+            folder.WriteFile("config.xml", config);
+            folder.WriteFile("layouts/Q400.xml", layout);
+            const Loaded first = LoadFolder(folder.Path());
+            EXPECT_EQ(first, LoadFolder(folder.Path()));
+            // A key placed in the matrix is one the layout defined (before any
+            // layout loads the matrix holds zeros and the tables nothing).
+            std::set<std::uint8_t> defined;
+            for (const auto& entry : first.keyIndex) {
+                defined.insert(static_cast<std::uint8_t>(entry.first & 0xFF));
+            }
+            for (const auto& row : first.matrix) {
+                for (std::uint8_t cell : row) {
+                    EXPECT_TRUE(cell == KeyboardDef::kNoKey || defined.contains(cell) ||
+                                first.keyIndex.empty());
+                }
+            }
+            return !HasFailure();
+        });
     std::printf("[ figures  ] config.xml and layout mutation rounds: %d\n", rounds);
 }
 
