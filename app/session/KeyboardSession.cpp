@@ -10,6 +10,7 @@
 #include "app/softkeys/SoftKeyServices.h"
 #include "app/softkeys/SoftKeys.h"
 #include "app/softkeys/VHidev.h"
+#include "app/softkeys/VirtualKeyOutput.h"
 #include "app/storage/KeyboardDB.h"
 
 #include <algorithm>
@@ -20,19 +21,6 @@ namespace {
 
 // UI text of the status line while a keyboard is connected.
 constexpr int kTextConnected = 60;
-
-// Macro playback through the process's virtual device.
-class VirtualKeyOutput final : public MacroOutput {
-public:
-    void SendKey(int usage, bool pressed) override {
-        VHidev::Instance().SendUsage(kUsageKeyboard, usage, pressed);
-    }
-    void SendConsumerKey(int code, bool pressed) override {
-        VHidev::Instance().SendConsumerKey(code, pressed);
-    }
-    void ReleaseAll() override { VHidev::Instance().ReleaseAll(); }
-    void Pause(int ms) override { SystemClock().SleepMs(ms); }
-};
 
 } // namespace
 
@@ -348,7 +336,7 @@ void KeyboardSession::PlayMacro(int macro_id) {
     if (!VHidev::Instance().LocateVirtualDevice()) {
         return;
     }
-    VirtualKeyOutput output;
+    VirtualKeyOutput output(VHidev::Instance());
     Quillon::PlayMacro(KeyboardDB::Instance(), macro_id, output);
 }
 

@@ -10,16 +10,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "app/keys/MacroList.h"
+#include "app/keys/MacroPlayback.h"
 #include "app/softkeys/EvdevKeyFilter.h"
 #include "app/softkeys/FilterSafety.h"
 #include "app/softkeys/SoftKeys.h"
 #include "app/softkeys/UinputDevice.h"
 #include "app/softkeys/VHidev.h"
+#include "app/softkeys/VirtualKeyOutput.h"
+#include "app/storage/KeyboardDB.h"
 #include "tests/kernel/KernelRig.h"
+#include "tools/testing/TestEnvironment.h"
 
 namespace {
 
@@ -324,8 +330,86 @@ TEST_F(KernelKeys, AStalledReaderGivesTheGrabBack) {
     virtual_keys.Keys(kQuiet);
     q400.Tap(kUsageA);
     EXPECT_EQ(virtual_keys.Keys(kQuiet), kTapB);
-    std::printf("[ figures  ] kernel: the stall guard gave the grab back %.0f ms after the event\n",
+    // The reader stopped on the press; the first event left unread is the
+    // key's auto-repeat, 250 ms later, and the guard gives it 500 ms.
+    std::printf("[ figures  ] kernel: the stall guard gave the grab back %.0f ms after the reader "
+                "stopped\n",
                 tripped);
+}
+
+// A macro key plays its steps through uinput in order, each after the
+// delay of the step before it, as the task runner plays it.
+TEST_F(KernelKeys, AMacroKeyPlaysItsStepsWithTheirDelays) {
+    constexpr int kVkA = 0x41, kVkB = 0x42; // steps hold virtual-key codes
+    const struct {
+        int type, value, delay;
+    } kSteps[] = {{kStepPressed, kVkA, 150},
+                  {kStepReleased, kVkA, 80},
+                  {kStepPressed, kVkB, 40},
+                  {kStepReleased, kVkB, 5}};
+    // The kernel's time stamps against the steps' delays: never early, and
+    // late by at most this much (a guest under software emulation).
+    constexpr std::int64_t kLateUs = 100000;
+
+    QuillonTesting::TempDir data;
+    std::filesystem::create_directories(data.Path() / "db");
+    KeyboardDB db;
+    ASSERT_TRUE(db.OpenForKeyboard(data.Path(), L"Q400"));
+    MacroInfo macro;
+    macro.name = L"kernel";
+    macro.play_times = 1;
+    macro.delay_type = 1;
+    const int id = db.AddMacroFull(macro);
+    for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+        MacroRecordInfo step;
+        step.macro_id = id;
+        step.record_index = static_cast<int>(i);
+        step.type = kSteps[i].type;
+        step.value = kSteps[i].value;
+        step.delay_time = kSteps[i].delay;
+        db.AddMacroRecord(step);
+    }
+
+    EmulatedQ400 q400(kCable);
+    const std::string node = KeyboardNode();
+    ASSERT_FALSE(node.empty());
+    auto device = std::make_shared<UinputDevice>();
+    VHidev vhid(device);
+    VirtualKeyOutput output(vhid);
+    EvdevKeyFilter filter(kQ400Ids, device);
+    std::vector<std::jthread> players; // the task runner's part
+    SoftKeys keys(vhid, filter, [&](int macro_id) {
+        players.emplace_back([&, macro_id] { PlayMacro(db, macro_id, output); });
+    });
+    ASSERT_TRUE(keys.Start());
+    keys.ReloadKeyFilter({Row(kUsageD, kAssignMacro, id), Row(kUsageF24, kAssignKey, kUsageF24)});
+    SettleUdev();
+    EventReader own(node);
+    EventReader virtual_keys(device->GetDeviceNode());
+    ASSERT_TRUE(AwaitGrab(q400, own));
+    virtual_keys.Keys(kQuiet);
+
+    q400.Tap(kUsageD);
+    const auto played = virtual_keys.TimedKeys(kQuiet);
+    players.clear(); // joined
+    ASSERT_EQ(played.size(), std::size(kSteps));
+    std::int64_t latest = 0;
+    const int kCodes[] = {KEY_A, KEY_A, KEY_B, KEY_B};
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(played[i].code, kCodes[i]) << i;
+        EXPECT_EQ(played[i].value, kSteps[i].type == kStepPressed ? 1 : 0) << i;
+        if (i > 0) {
+            const std::int64_t gap = played[i].time_us - played[i - 1].time_us;
+            const std::int64_t delay = std::int64_t{kSteps[i - 1].delay} * 1000;
+            EXPECT_GE(gap, delay) << "step " << i;
+            EXPECT_LE(gap, delay + kLateUs) << "step " << i;
+            latest = std::max(latest, gap - delay);
+        }
+    }
+    EXPECT_EQ(own.Keys(50ms), KeyEvents{}) << "the macro key itself stays withheld";
+    keys.Stop();
+    std::printf("[ figures  ] kernel: macro steps came out at most %.1f ms after their delay\n",
+                latest / 1000.0);
 }
 
 } // namespace

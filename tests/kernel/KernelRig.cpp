@@ -84,10 +84,19 @@ EventReader::~EventReader() {
 }
 
 KeyEvents EventReader::Keys(std::chrono::milliseconds quiet) {
+    KeyEvents keys;
+    for (const TimedKey& key : TimedKeys(quiet)) {
+        keys.emplace_back(key.code, key.value);
+    }
+    return keys;
+}
+
+std::vector<EventReader::TimedKey> EventReader::TimedKeys(std::chrono::milliseconds quiet) {
     // A key held on a keyboard with auto-repeat never goes quiet.
     constexpr auto kLongest = std::chrono::seconds(3);
+    constexpr std::int64_t kUsPerSecond = 1000000;
     const auto deadline = std::chrono::steady_clock::now() + kLongest;
-    KeyEvents keys;
+    std::vector<TimedKey> keys;
     pollfd fd{m_fd, POLLIN, 0};
     while (std::chrono::steady_clock::now() < deadline &&
            ::poll(&fd, 1, static_cast<int>(quiet.count())) > 0) {
@@ -101,7 +110,10 @@ KeyEvents EventReader::Keys(std::chrono::milliseconds quiet) {
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(got) / sizeof(input_event); ++i) {
             if (events[i].type == EV_KEY) {
-                keys.emplace_back(events[i].code, events[i].value);
+                keys.push_back(
+                    {events[i].code, events[i].value,
+                     static_cast<std::int64_t>(events[i].input_event_sec) * kUsPerSecond +
+                         events[i].input_event_usec});
             }
         }
     }

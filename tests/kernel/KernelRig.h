@@ -7,6 +7,7 @@
 #include <linux/input.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -74,6 +75,13 @@ public:
     // Key events (code, value) until none has come for `quiet` (three
     // seconds at the most).
     std::vector<std::pair<int, int>> Keys(std::chrono::milliseconds quiet);
+    // The same with each event's kernel time stamp.
+    struct TimedKey {
+        int code = 0;
+        int value = 0;
+        std::int64_t time_us = 0;
+    };
+    std::vector<TimedKey> TimedKeys(std::chrono::milliseconds quiet);
     // Keys the node reports held now (EVIOCGKEY).
     std::vector<int> HeldKeys() const;
 

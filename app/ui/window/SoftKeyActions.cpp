@@ -1,10 +1,10 @@
 #include "app/ui/window/SoftKeyActions.h"
 
-#include "app/device/Clock.h"
 #include "app/keys/MacroPlayback.h"
 #include "app/keys/SoftwareActions.h"
 #include "app/session/KeyboardSession.h"
 #include "app/softkeys/VHidev.h"
+#include "app/softkeys/VirtualKeyOutput.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "app/ui/window/MainPages.h"
@@ -14,19 +14,6 @@
 namespace Quillon {
 
 namespace {
-
-// Typed texts through the process's virtual device.
-class VirtualKeyOutput final : public MacroOutput {
-public:
-    void SendKey(int usage, bool pressed) override {
-        VHidev::Instance().SendUsage(kUsageKeyboard, usage, pressed);
-    }
-    void SendConsumerKey(int code, bool pressed) override {
-        VHidev::Instance().SendConsumerKey(code, pressed);
-    }
-    void ReleaseAll() override { VHidev::Instance().ReleaseAll(); }
-    void Pause(int ms) override { SystemClock().SleepMs(ms); }
-};
 
 class PlatformClipboard final : public ClipboardPort {
 public:
@@ -50,7 +37,7 @@ private:
     KeyboardDlg& m_dlg;
     DesktopLauncher m_launcher;
     PlatformClipboard m_clipboard;
-    VirtualKeyOutput m_output;
+    VirtualKeyOutput m_output{VHidev::Instance()};
 };
 
 } // namespace
