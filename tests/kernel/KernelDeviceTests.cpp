@@ -4,8 +4,10 @@
 // transfer, with the same run against the simulated keyboard.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -67,6 +69,22 @@ int OpenDescriptors() {
     return count;
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// From the sanitizer's run-time library (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the process has allocated and not freed: the sanitizer's count in a
+// sanitized build (its quarantine would hide frees from the C library),
+// the C library's otherwise.
+std::size_t HeapInUse() {
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
 class KernelDevice : public ::testing::Test {
 protected:
     void SetUp() override { RequireGuest(); }
@@ -113,6 +131,9 @@ TEST_F(KernelDevice, DriverRunReachesTheKeyboardAsInTheSimulator) {
 // of the devices that went away.
 TEST_F(KernelDevice, FollowsEveryPlugThroughUdev) {
     constexpr int kCycles = 20;
+    // Connection objects and udev records come and go with each plug; what
+    // stays must not add up (a few KiB for caches that fill once).
+    constexpr double kMostHeapGrowthKiB = 64;
     TempDir data;
     EmulatedQ400 q400(kCable);
     std::ostringstream out;
@@ -145,6 +166,7 @@ TEST_F(KernelDevice, FollowsEveryPlugThroughUdev) {
     };
     const std::size_t interfaces = q400.keyboard->Interfaces().size();
     int descriptors = -1;
+    std::size_t heap = 0;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         const int mode = cycle % 2 == 0 ? kReceiver : kCable;
         q400.Unplug();
@@ -154,10 +176,17 @@ TEST_F(KernelDevice, FollowsEveryPlugThroughUdev) {
         settle(interfaces);
         ASSERT_EQ(connection.GetConnectionMode(), mode) << "cycle " << cycle;
         if (cycle == 1) {
+            out.str({}); // the console's text is the test's, not the program's
             descriptors = OpenDescriptors();
+            heap = HeapInUse();
         }
     }
+    out.str({});
     EXPECT_EQ(OpenDescriptors(), descriptors);
+    const double grown = (static_cast<double>(HeapInUse()) - static_cast<double>(heap)) / 1024;
+    std::printf("[ figures  ] kernel: the heap grew %.1f KiB over %d plugs and unplugs\n", grown,
+                kCycles - 2);
+    EXPECT_LT(grown, kMostHeapGrowthKiB);
     std::uint16_t version = 0;
     EXPECT_TRUE(manager.QueryFirmwareVersion(version));
     EXPECT_EQ(version, 0x0103);
