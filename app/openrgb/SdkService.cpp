@@ -6,7 +6,6 @@
 #include "app/device/LightFeatures.h"
 #include "app/session/SessionLight.h"
 #include "app/storage/KeyboardDB.h"
-#include "common/Installation.h"
 #include "common/Log.h"
 #include "common/Utf.h"
 
@@ -26,6 +25,8 @@ constexpr int kHighestPort = 65535;
 // The stored direction values (the light page's left and right buttons).
 constexpr int kDirectionFirst = 1;  // left, or top
 constexpr int kDirectionSecond = 2; // right, or bottom
+// The keyboard's maker, as the window's caption names it.
+constexpr const char* kVendor = "Corvane";
 // The effect list's "selection changed" notification, as the light page
 // passes it on.
 constexpr int kSelectionChanged = 2;
@@ -188,7 +189,7 @@ void SdkService::Rebuild() {
     const KeyboardDef& def = m_session.GetDefinition();
     if (m_connected) {
         controller->name = Common::WideToUtf8(m_session.GetKeyboardName());
-        controller->vendor = Common::WideToUtf8(Common::GetDeviceName());
+        controller->vendor = kVendor;
         controller->description = controller->vendor + " " + controller->name + " keyboard";
         controller->version = m_firmware;
         std::vector<HidInterfaceSummary> interfaces;
