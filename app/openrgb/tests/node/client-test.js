@@ -12,11 +12,10 @@
 // to run as root. Exits 77 (skipped) when that user or setpriv is missing.
 "use strict";
 
-const { spawn, spawnSync } = require("child_process");
+const { spawnSync } = require("child_process");
 const fs = require("fs");
-const net = require("net");
-const os = require("os");
 const path = require("path");
+const { Program, freePort, portOpen } = require("./program");
 let Client;
 try {
     ({ Client } = require("openrgb-sdk"));
@@ -30,7 +29,6 @@ const kStartMs = 60000; // a start under the sanitizers
 const kDefaultPort = 6742;
 
 const binFolder = process.argv[2];
-const program = path.join(binFolder, "quillon");
 
 function fail(message) {
     console.error("FAIL: " + message);
@@ -55,79 +53,7 @@ async function waitFor(what, test, ms = kStartMs) {
     fail("timed out waiting for " + what);
 }
 
-function portOpen(port) {
-    return new Promise((resolve) => {
-        const socket = net.connect(port, "127.0.0.1");
-        socket.once("connect", () => { socket.destroy(); resolve(true); });
-        socket.once("error", () => resolve(false));
-    });
-}
-
-function freePort() {
-    return new Promise((resolve) => {
-        const server = net.createServer();
-        server.listen(0, "127.0.0.1", () => {
-            const { port } = server.address();
-            server.close(() => resolve(port));
-        });
-    });
-}
-
 // Transfers of the simulator's log: {kind, role, bytes}.
-function transfers(logFile) {
-    if (!fs.existsSync(logFile)) return [];
-    return fs.readFileSync(logFile, "utf8").split("\n").filter(Boolean).map((line) => {
-        const [stamp, kind, role, ...hex] = line.split(" ");
-        return { stamp: parseFloat(stamp), kind, role, bytes: hex.map((h) => parseInt(h, 16)) };
-    });
-}
-
-class Program {
-    constructor(settings) {
-        this.home = fs.mkdtempSync(path.join(os.tmpdir(), "quillon-sdk-"));
-        fs.chmodSync(this.home, 0o755);
-        this.log = path.join(this.home, "transfers.log");
-        const config = path.join(this.home, ".config", "Quillon");
-        fs.mkdirSync(config, { recursive: true });
-        fs.mkdirSync(path.join(this.home, "runtime"), { mode: 0o700 });
-        fs.writeFileSync(path.join(config, "settings.ini"),
-            "[Settings]\nLCID=1033\n" + settings.map((s) => s + "\n").join(""));
-        const env = {
-            PATH: process.env.PATH,
-            HOME: this.home,
-            XDG_CONFIG_HOME: path.join(this.home, ".config"),
-            XDG_DATA_HOME: path.join(this.home, ".local", "share"),
-            XDG_RUNTIME_DIR: path.join(this.home, "runtime"),
-            LANG: "en_US.UTF-8",
-            VELLUMUI_PLATFORM: "headless",
-            QUILLON_SIMULATE: "wired",
-            QUILLON_SIM_LOG: this.log,
-            QUILLON_TRAY: "none",
-            ASAN_OPTIONS: process.env.ASAN_OPTIONS || "",
-            UBSAN_OPTIONS: process.env.UBSAN_OPTIONS || "",
-        };
-        let command = program;
-        let args = [];
-        if (process.getuid() === 0) {
-            spawnSync("chown", ["-R", "nobody:nogroup", this.home]);
-            command = "setpriv";
-            args = ["--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", program];
-        }
-        this.child = spawn(command, args, { env, stdio: ["ignore", "inherit", "inherit"] });
-        this.exited = new Promise((resolve) => this.child.once("exit", (code, signal) =>
-            resolve(code === null ? signal : code)));
-    }
-    transfers() { return transfers(this.log); }
-    async stop() {
-        this.child.kill("SIGTERM");
-        const timeout = sleep(kStartMs).then(() => "timeout");
-        const result = await Promise.race([this.exited, timeout]);
-        if (result === "timeout") this.child.kill("SIGKILL");
-        fs.rmSync(this.home, { recursive: true, force: true });
-        return result;
-    }
-}
-
 // The per-key colour chunks (8B) the keyboard received, by offset.
 function colourChunks(list) {
     return list.filter((t) => t.kind === "write" && t.role === "main" && t.bytes[1] === 0x8b);
@@ -142,7 +68,7 @@ async function main() {
 
     // ---- off by default ----
     const portWasOpen = await portOpen(kDefaultPort);
-    const quiet = new Program([]);
+    const quiet = new Program(binFolder, []);
     // The window is up once the single-instance socket is there; the
     // session and its server were made before it.
     await waitFor("the program's start", () => fs.existsSync(path.join(quiet.home, "runtime", "Quillon.sock")));
@@ -153,7 +79,7 @@ async function main() {
 
     // ---- switched on ----
     const port = await freePort();
-    const quillon = new Program(["sdk_server=1", "sdk_port=" + port]);
+    const quillon = new Program(binFolder, ["sdk_server=1", "sdk_port=" + port]);
     try {
         await waitFor("the lighting server's port", () => portOpen(port));
         const client = new Client("quillon client test", port, "127.0.0.1");
@@ -225,6 +151,22 @@ async function main() {
             return d.modes[d.activeMode].name === "Wave" && d.modes[d.activeMode].speed === 1 && d;
         }, 10000);
         check(after !== undefined, "the description shows Wave at speed 1 as the active mode");
+
+        // ---- unplugged and plugged in again ----
+        let notices = 0;
+        client.on("deviceListUpdated", () => ++notices);
+        // The client hears a notice only while one of its requests waits
+        // for an answer: a request for a controller Quillon does not have
+        // waits for good.
+        client.getControllerData(7).catch(() => {});
+        check(quillon.control("detach"), "the keyboard is unplugged");
+        await waitFor("the device list notice after unplugging", () => notices >= 1, 10000);
+        await waitFor("no controller listed", async () => (await client.getControllerCount()) === 0, 10000);
+        check(true, "unplugging sends the device-list-updated notice and lists no controller");
+        check(quillon.control("attach wired"), "the keyboard is plugged in again");
+        await waitFor("the device list notice after plugging in", () => notices >= 2, 10000);
+        await waitFor("the controller listed again", async () => (await client.getControllerCount()) === 1, 10000);
+        check(true, "plugging it in sends the notice and lists the controller again");
         client.disconnect();
     } finally {
         const code = await quillon.stop();
