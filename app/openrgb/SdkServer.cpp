@@ -19,6 +19,8 @@ namespace {
 // Connections waiting to be accepted: the system's limit, so that a burst
 // of connections waits for the server instead of for the client's retry.
 constexpr int kListenBacklog = SOMAXCONN;
+// The protocol version that brought the device list notice.
+constexpr std::uint32_t kNoticeVersion = 1;
 // Bytes read from a client at once.
 constexpr std::size_t kReadChunk = 16 * 1024;
 
@@ -173,7 +175,11 @@ void SdkServer::Run() {
         }
         if (m_listUpdated.exchange(false)) {
             for (const auto& client : m_clients) {
-                Send(*client, 0, Sdk::kDeviceListUpdated, {});
+                // The notice came with protocol 1: older clients do not
+                // know it.
+                if (client->version >= kNoticeVersion) {
+                    Send(*client, 0, Sdk::kDeviceListUpdated, {});
+                }
             }
         }
         for (const auto& client : m_clients) {

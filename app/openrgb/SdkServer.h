@@ -95,8 +95,9 @@ public:
     std::uint16_t GetPort() const { return m_port; }
     std::size_t GetClientCount() const { return m_clientCount.load(); }
 
-    // Tells every client the device list changed (the keyboard came or
-    // went, or its description changed). Any thread.
+    // Tells every client of protocol 1 or later that the device list
+    // changed (the keyboard came or went, or its description changed). Any
+    // thread while the server runs.
     void NotifyDeviceListUpdated();
 
     // For tests: whether the process counts as root for Start.

@@ -83,6 +83,31 @@ Sdk::Mode DescribeMode(const LightInfo& light, const KeyboardDef& def) {
     return mode;
 }
 
+int MatrixRows(const KeyboardDef& def) {
+    return std::clamp(def.row_count, 0, KeyboardDef::kMatrixRows);
+}
+
+int MatrixColumns(const KeyboardDef& def) {
+    return std::clamp(def.column_count, 0, KeyboardDef::kMatrixColumns);
+}
+
+// The LED index of each cell of the layout's key rows and columns (row by
+// row), kNoLed where no key sits; a key outside them has no cell.
+std::vector<std::uint32_t> MatrixOf(const KeyboardDef& def,
+                                    const std::vector<KeyboardLayout::Key>& keys) {
+    const int rows = MatrixRows(def);
+    const int columns = MatrixColumns(def);
+    std::vector<std::uint32_t> matrix(static_cast<std::size_t>(rows * columns), Sdk::kNoLed);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const KeyboardLayout::Key& key = keys[i];
+        if (key.row >= 0 && key.row < rows && key.column >= 0 && key.column < columns) {
+            matrix[static_cast<std::size_t>(key.row * columns + key.column)] =
+                static_cast<std::uint32_t>(i);
+        }
+    }
+    return matrix;
+}
+
 std::string FirmwareText(std::uint16_t version) {
     char text[16];
     std::snprintf(text, sizeof text, "%u.%02u", version >> kVersionByte, version & 0xFFu);
@@ -203,7 +228,14 @@ void SdkService::Rebuild() {
         if (lights.empty()) {
             lights = def.light_modes;
         }
-        const int current = m_session.GetLight().modes.GetCurrentMode();
+        int current = m_session.GetLight().modes.GetCurrentMode();
+        if (current == 0) {
+            // The light page has not shown an effect yet: the stored active one.
+            const auto active =
+                std::find_if(lights.begin(), lights.end(),
+                             [](const LightInfo& light) { return light.status == 1; });
+            current = active != lights.end() ? active->mode : def.default_mode;
+        }
         int per_key_mode = 0;
         for (const LightInfo& light : lights) {
             if (light.mode == current) {
@@ -241,23 +273,9 @@ void SdkService::Rebuild() {
             key_codes.push_back(key.code);
         }
         controller->zone_name = "Keyboard";
-        const int rows = std::clamp(def.row_count, 0, KeyboardDef::kMatrixRows);
-        const int columns = std::clamp(def.column_count, 0, KeyboardDef::kMatrixColumns);
-        controller->matrix_height = static_cast<std::uint32_t>(rows);
-        controller->matrix_width = static_cast<std::uint32_t>(columns);
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                const std::uint8_t cell = def.key_matrix[row][column];
-                std::uint32_t led = Sdk::kNoLed;
-                for (std::size_t i = 0; i < key_codes.size() && cell != KeyboardDef::kNoKey; ++i) {
-                    if ((key_codes[i] & 0xFF) == cell) {
-                        led = static_cast<std::uint32_t>(i);
-                        break;
-                    }
-                }
-                controller->matrix.push_back(led);
-            }
-        }
+        controller->matrix = MatrixOf(def, m_session.GetLayoutKeys());
+        controller->matrix_height = static_cast<std::uint32_t>(MatrixRows(def));
+        controller->matrix_width = static_cast<std::uint32_t>(MatrixColumns(def));
     }
     std::lock_guard lock(m_lock);
     m_controller = m_connected ? std::move(controller) : nullptr;
@@ -338,7 +356,7 @@ void SdkService::ApplyMode(std::uint32_t index, const Sdk::Mode& mode) {
         return;
     }
     m_direct = false;
-    const Sdk::Mode& described = m_controller->modes[index];
+    const Sdk::Mode described = m_controller->modes[index];
     SessionLight& light = m_session.GetLight();
     LightModes& modes = light.modes;
     if (modes.GetCurrentMode() != value) {

@@ -214,7 +214,11 @@ void KeyboardSession::SetLightingServer(std::unique_ptr<LightingServerControl> s
 }
 
 bool KeyboardSession::SendKeyColours(const std::vector<KeyColour>& colours) {
-    StoreKeyColours(colours, true);
+    // The view repaints only while someone sees it: a client streaming at
+    // 60 Hz would otherwise redraw a page nobody looks at. The light page
+    // takes the live colours when it is shown.
+    const LiveColourState seen = GetLiveColourState();
+    StoreKeyColours(colours, seen.window_visible && seen.light_page_shown);
     if (!IsConnected()) {
         return false;
     }

@@ -186,8 +186,9 @@ public:
     void SetKeyColours(const std::vector<KeyColour>& colours);
 
     // A lighting client's colours (0x00BBGGRR per key code): the live
-    // colours the view shows (the listeners hear of it), sent as the
-    // per-key painting's reports while a keyboard is connected. Any thread
+    // colours the view shows (the listeners hear of it while the light page
+    // is seen), sent as the per-key painting's reports while a keyboard is
+    // connected. Any thread
     // that may wait for the keyboard; true when they reached it.
     bool SendKeyColours(const std::vector<KeyColour>& colours);
     // The keys of the loaded layout, in layout order (UI thread).

@@ -374,11 +374,17 @@ TEST_F(SdkServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
     EXPECT_TRUE(dropped);
 }
 
-TEST_F(SdkServerTest, DeviceListNoticesReachEveryClient) {
+// The notice goes to every client that speaks protocol 1 or later; one of
+// protocol 0 (it never asked for a version) does not know the packet.
+TEST_F(SdkServerTest, DeviceListNoticesReachEveryClientThatKnowsThem) {
     TestClient a(server.GetPort());
     TestClient b(server.GetPort());
-    ASSERT_TRUE(a.Answers());
-    ASSERT_TRUE(b.Answers());
+    TestClient old(server.GetPort());
+    for (TestClient* client : {&a, &b}) {
+        client->Send(Sdk::kRequestProtocolVersion, Le32(1));
+        ASSERT_TRUE(client->Answers());
+    }
+    ASSERT_TRUE(old.Answers());
     target.SetController(nullptr);
     server.NotifyDeviceListUpdated();
     for (TestClient* client : {&a, &b}) {
@@ -390,6 +396,11 @@ TEST_F(SdkServerTest, DeviceListNoticesReachEveryClient) {
         // Without a keyboard no controller is listed or served.
         EXPECT_TRUE(client->Answers(0));
     }
+    old.Send(Sdk::kRequestControllerCount);
+    Sdk::Header header;
+    std::vector<std::uint8_t> body;
+    ASSERT_TRUE(old.Receive(header, body));
+    EXPECT_EQ(header.id, Sdk::kRequestControllerCount) << "no notice came first";
     a.Send(Sdk::kUpdateLeds, Colours({1}));
     EXPECT_TRUE(a.Answers(0));
     EXPECT_TRUE(target.Frames().empty());
