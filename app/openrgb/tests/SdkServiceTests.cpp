@@ -10,6 +10,7 @@
 #include "app/storage/KeyboardDB.h"
 #include "common/Utf.h"
 #include "program/services/Services.h"
+#include "tools/testing/LogCapture.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,29 @@ TEST_F(SdkServiceTest, DirectSelectsThePerKeyEffectAndFramesReachTheKeys) {
         const auto colours = session->GetKeyColours();
         return !colours.empty() && colours.front().colour == 0x00030201;
     })) << "the view's live colours follow";
+}
+
+// Any address but 127.0.0.1 is the user's choice: it is used, with a
+// warning that other computers may reach the server; switching off stops
+// listening and stores the choice.
+TEST_F(SdkServiceTest, AnotherAddressIsUsedWithAWarning) {
+    std::string reason;
+    ASSERT_TRUE(service->SetEnabled(false, reason));
+    EXPECT_EQ(ReadAppSetting(kSettingSdkServer), 0);
+    EXPECT_FALSE(service->GetServer().IsRunning());
+
+    QuillonTesting::LogCapture faults;
+    WriteAppSetting(kSettingSdkAddress, L"127.0.0.2"); // loopback, still this computer
+    ASSERT_TRUE(service->SetEnabled(true, reason)) << reason;
+    EXPECT_TRUE(faults.Has("listening on 127.0.0.2, reachable from other computers"));
+    EXPECT_EQ(ReadSdkEndpoint().address, "127.0.0.2");
+
+    WriteAppSetting(kSettingSdkAddress, L"not an address");
+    ASSERT_TRUE(service->SetEnabled(false, reason));
+    EXPECT_FALSE(service->SetEnabled(true, reason));
+    EXPECT_NE(reason.find("not an IPv4 address"), std::string::npos) << reason;
+    EXPECT_FALSE(service->IsEnabled());
+    EXPECT_EQ(ReadAppSetting(kSettingSdkServer), 0) << "a failed start stores nothing";
 }
 
 } // namespace
