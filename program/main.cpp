@@ -8,7 +8,8 @@
 //   5. the window system (GTK; VELLUMUI_PLATFORM may name another back end;
 //      without a display the start ends with 1);
 //   6. the keyboard session over the back ends chosen here (the real
-//      keyboard, or the simulated one under QUILLON_SIMULATE);
+//      keyboard, or the simulated one under QUILLON_SIMULATE), with its
+//      lighting server (listening only when the settings switch it on);
 //   7. the main window over the session, run modally until it ends.
 // The quit paths leave through the main window's exit sequence (exit code
 // 0); a modal loop that ends otherwise returns 1. SIGTERM and SIGINT (the
@@ -104,6 +105,7 @@ int main() {
             std::filesystem::path(Common::WideToUtf8(Quillon::GetProgramFolder())),
             std::filesystem::path(Common::WideToUtf8(Quillon::GetDataFolder()))),
         Quillon::WindowSystemPoster());
+    Quillon::AttachLightingServer(session);
     const int result =
         Quillon::RunKeyboardDlg(session, deviceName, [&instance](Quillon::KeyboardDlg& window) {
             // Requests arrive on the listener's thread. They post to the

@@ -111,4 +111,12 @@ void WriteAppSetting(const std::wstring& name, const std::wstring& text) {
     WriteValue(name, text);
 }
 
+std::wstring ReadAppText(const std::wstring& name) {
+    std::optional<IniFile> store;
+    if (OpenOrCreate(store) != StoreState::Opened) {
+        return {};
+    }
+    return store->GetValue(kSettingsSection, name).value_or(L"");
+}
+
 } // namespace Quillon

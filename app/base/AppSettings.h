@@ -27,6 +27,8 @@ void WriteLanguageSetting(int language);
 // Any value as a number; 0 on every failure.
 int ReadAppSetting(const std::wstring& name);
 void WriteAppSetting(const std::wstring& name, const std::wstring& text);
+// A value as text; empty when it is missing or the store cannot be read.
+std::wstring ReadAppText(const std::wstring& name);
 
 // The leading decimal number of a text ("12ab" is 12, "x" is 0), as the
 // settings have always been read; out-of-range numbers are clamped.

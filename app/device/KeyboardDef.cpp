@@ -279,9 +279,12 @@ void KeyboardDef::ReadKey(XmlDocument& doc, KeyboardLayout& layout) {
     light_index_table[key.code] = Decimal(doc, L"light_index");
     KeyPlace place = ParseRowCol(doc.GetAttribute(L"row_col"));
     if (place.row >= 0 && place.row < kMatrixRows && place.column >= 0 &&
-        place.column < kMatrixColumns)
+        place.column < kMatrixColumns) {
         key_matrix[static_cast<std::size_t>(place.row)][static_cast<std::size_t>(place.column)] =
             static_cast<std::uint8_t>(key.code & 0xFF);
+        key.row = place.row;
+        key.column = place.column;
+    }
     key.rect = ParseKeyRect(doc.GetAttribute(L"rect"));
     // Keys are shown without their icon attribute.
     layout.keys.push_back(std::move(key));

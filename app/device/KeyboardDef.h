@@ -91,6 +91,9 @@ struct KeyboardLayout {
         std::wstring desc;
         int code = 0;
         KeyRect rect;
+        // Its cell in the key matrix (row_col); -1 when it has none.
+        int row = -1;
+        int column = -1;
     };
 
     // Names the model's database; empty when config.xml lists no model of

@@ -127,15 +127,24 @@ void KeyboardProtocol::FactoryReset(const PageState& state) {
 void KeyboardProtocol::WriteCustomKeyColours() {
     std::vector<KeyLightInfo> rows;
     m_database.GetKeyLights(kCustomKeyLightMode, rows);
-    std::vector<std::uint8_t> colours(kCustomColourBytes, 0);
+    std::vector<KeyColour> keys;
+    keys.reserve(rows.size());
     for (const KeyLightInfo& row : rows) {
-        const int i = TableIndex(m_definition.light_index_table, row.key_code);
+        keys.push_back({row.key_code, static_cast<std::uint32_t>(row.key_rgb)});
+    }
+    WriteKeyColours(keys);
+}
+
+bool KeyboardProtocol::WriteKeyColours(std::span<const KeyColour> keys) {
+    std::vector<std::uint8_t> colours(kCustomColourBytes, 0);
+    for (const KeyColour& key : keys) {
+        const int i = TableIndex(m_definition.light_index_table, key.key_code);
         if (i < 0 || i >= kCustomColourIndexLimit) {
             continue;
         }
-        colours[4 * i] = LowByte(row.key_rgb);
-        colours[4 * i + 1] = LowByte(row.key_rgb >> 8);
-        colours[4 * i + 2] = LowByte(row.key_rgb >> 16);
+        colours[4 * i] = LowByte(static_cast<int>(key.colour));
+        colours[4 * i + 1] = LowByte(static_cast<int>(key.colour >> 8));
+        colours[4 * i + 2] = LowByte(static_cast<int>(key.colour >> 16));
         colours[4 * i + 3] = 0xFF;
     }
     auto sequence = m_manager.LockSequence();
@@ -147,9 +156,10 @@ void KeyboardProtocol::WriteCustomKeyColours() {
             Common::LogDeviceFault("custom key colours: chunk " + std::to_string(j + 1) + " of " +
                                    std::to_string(kCustomColourChunks) +
                                    " not written, the rest is not sent");
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void KeyboardProtocol::ApplyCustomColourSet(int colour_set) {

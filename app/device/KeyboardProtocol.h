@@ -60,7 +60,11 @@ public:
     void WriteKeyAssignments(const PageState& state); // task 6
     void WriteLighting(const PageState& state);       // task 7
     void WriteCustomKeyColours();                     // task 8
-    void FactoryReset(const PageState& state);        // task 10
+    // Task 8's reports with the given colours (0x00BBGGRR per key code)
+    // instead of the stored set: the lighting server's frames. Any thread
+    // that may send; true when every chunk went out.
+    bool WriteKeyColours(std::span<const KeyColour> keys);
+    void FactoryReset(const PageState& state); // task 10
     // Window thread: the same with the page state the window shows now.
     void WriteKeyAssignments() { WriteKeyAssignments(CapturePageState()); }
     void WriteLighting() { WriteLighting(CapturePageState()); }

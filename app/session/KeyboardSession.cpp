@@ -54,6 +54,8 @@ KeyboardSession::KeyboardSession(SessionServices services, SessionPoster post)
 
 KeyboardSession::~KeyboardSession() {
     Stop();
+    // The server's threads call into the session: it goes first.
+    m_lightingServer.reset();
     *m_alive = nullptr;
     // The filter goes before the back ends it reads.
     m_softKeys.reset();
@@ -94,6 +96,7 @@ KeyboardLayout KeyboardSession::LoadKeyboardLayout(int device_type) {
     KeyboardDB::Instance().Close();
     KeyboardDB::Instance().OpenForKeyboard(m_services.dataFolder, layout.keyboard_name);
     m_keyboardName = layout.keyboard_name;
+    m_layoutKeys = layout.keys;
     // The live colours follow the keys of the light view the layout shows,
     // all unlit until a mode or a colour set gives them colours.
     if (std::find(layout.views.begin(), layout.views.end(), KeyboardView::Light) !=
@@ -124,6 +127,9 @@ void KeyboardSession::Start() {
 }
 
 void KeyboardSession::Stop() {
+    if (m_lightingServer) {
+        m_lightingServer->Shutdown();
+    }
     m_light->StopAudioCapture();
     if (m_softKeys && m_softKeysStarted) {
         m_softKeys->Stop();
@@ -173,6 +179,38 @@ void KeyboardSession::Tell(std::function<void(SessionListener&)> call) {
             call(*listener);
         }
     });
+}
+
+void KeyboardSession::PostToUi(std::function<void()> call) {
+    if (!m_post) {
+        return;
+    }
+    std::weak_ptr<KeyboardSession*> alive = m_alive;
+    m_post([alive, call = std::move(call)] {
+        if (const std::shared_ptr<KeyboardSession*> session = alive.lock(); session && *session) {
+            call();
+        }
+    });
+}
+
+void KeyboardSession::ShowLightSettings() {
+    Tell([](SessionListener& listener) { listener.OnPagesReload(KeyboardDef::kPageLight); });
+}
+
+void KeyboardSession::SetLightingServer(std::unique_ptr<LightingServerControl> server) {
+    m_lightingServer = std::move(server);
+}
+
+bool KeyboardSession::SendKeyColours(const std::vector<KeyColour>& colours) {
+    // The view repaints only while someone sees it: a client streaming at
+    // 60 Hz would otherwise redraw a page nobody looks at. The light page
+    // takes the live colours when it is shown.
+    const LiveColourState seen = GetLiveColourState();
+    StoreKeyColours(colours, seen.window_visible && seen.light_page_shown);
+    if (!IsConnected()) {
+        return false;
+    }
+    return m_protocol.WriteKeyColours(colours);
 }
 
 void KeyboardSession::TellUpdateAvailable(SessionListener::Update update) {

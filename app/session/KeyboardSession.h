@@ -63,6 +63,23 @@ struct SessionServices {
     SessionServices& operator=(SessionServices&&) noexcept;
 };
 
+// The lighting server a session may carry (made by the composition root,
+// which knows its library): switched on and off by the settings page and
+// the command line through the session. Calls on the UI thread.
+class LightingServerControl {
+public:
+    virtual ~LightingServerControl() = default;
+    // Starts or stops serving and stores the choice in the settings. False
+    // with a reason (in English, for a log or a terminal) when it cannot
+    // start; it then stays off.
+    virtual bool SetEnabled(bool enabled, std::string& reason) = 0;
+    virtual bool IsEnabled() const = 0;
+    // Starts serving when the settings say so (at start-up).
+    virtual void StartFromSettings() = 0;
+    // Stops serving, leaving the setting alone (at shutdown).
+    virtual void Shutdown() = 0;
+};
+
 // Runs a closure on the UI thread, after the call returns (the window's
 // platform queue; a test's or the command line's own loop).
 using SessionPoster = std::function<void(std::function<void()>)>;
@@ -173,6 +190,26 @@ public:
     std::vector<KeyColour> GetKeyColours() const;
     void SetKeyColours(const std::vector<KeyColour>& colours);
 
+    // A lighting client's colours (0x00BBGGRR per key code): the live
+    // colours the view shows (the listeners hear of it while the light page
+    // is seen), sent as the per-key painting's reports while a keyboard is
+    // connected. Any thread
+    // that may wait for the keyboard; true when they reached it.
+    bool SendKeyColours(const std::vector<KeyColour>& colours);
+    // The keys of the loaded layout, in layout order (UI thread).
+    const std::vector<KeyboardLayout::Key>& GetLayoutKeys() const { return m_layoutKeys; }
+    // Runs `call` on the UI thread later, unless the session is gone by
+    // then. Any thread.
+    void PostToUi(std::function<void()> call);
+    // The light settings changed outside the light page: the page shows
+    // them again. UI thread.
+    void ShowLightSettings();
+
+    // The lighting server, when the composition root gave one; the session
+    // stops it first when it stops.
+    void SetLightingServer(std::unique_ptr<LightingServerControl> server);
+    LightingServerControl* GetLightingServer() { return m_lightingServer.get(); }
+
     // The update work's news for the listeners. Any thread.
     void TellUpdateAvailable(SessionListener::Update update);
     void TellDownloadProgress(int value);
@@ -233,7 +270,9 @@ private:
     bool m_softKeysStarted = false;
     bool m_monitorStarted = false;
 
-    std::vector<SessionListener*> m_listeners; // UI thread
+    std::vector<SessionListener*> m_listeners;     // UI thread
+    std::vector<KeyboardLayout::Key> m_layoutKeys; // UI thread
+    std::unique_ptr<LightingServerControl> m_lightingServer;
 
     std::atomic<int> m_keyProfile{1};
     std::atomic<bool> m_connected{false};

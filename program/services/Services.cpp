@@ -8,6 +8,7 @@
 #include "app/device/HidapiBackend.h"
 #include "app/device/UdevMonitor.h"
 #include "app/lighting/AudioCapture.h"
+#include "app/openrgb/SdkService.h"
 #include "app/softkeys/RecordingDevice.h"
 #include "app/softkeys/SimKeyFilter.h"
 #include "app/softkeys/SoftKeyServices.h"
@@ -102,6 +103,13 @@ SessionServices CreateSessionServices(const std::filesystem::path& program_folde
 std::unique_ptr<VellumUI::Platform> CreatePlatform() {
     const std::string chosen = Environment("VELLUMUI_PLATFORM");
     return VellumUI::CreatePlatform(chosen.empty() ? "gtk" : chosen);
+}
+
+void AttachLightingServer(KeyboardSession& session) {
+    auto server = std::make_unique<SdkService>(session);
+    SdkService& service = *server;
+    session.SetLightingServer(std::move(server));
+    service.StartFromSettings();
 }
 
 } // namespace Quillon

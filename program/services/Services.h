@@ -43,6 +43,11 @@ DeviceServices CreateDeviceServices(SoftKeyServices& soft_keys,
 SessionServices CreateSessionServices(const std::filesystem::path& program_folder,
                                       const std::filesystem::path& data_folder);
 
+// Gives the session its lighting server (the OpenRGB SDK protocol on a
+// local socket) and starts it when the settings have it on. Call on the UI
+// thread, before the window starts the session.
+void AttachLightingServer(KeyboardSession& session);
+
 // VELLUMUI_PLATFORM: "gtk" or "headless"; unset or empty means GTK, since
 // without a choice the program wants a real display (a window nobody can see
 // would only hold the single-instance lock against the next start). Null

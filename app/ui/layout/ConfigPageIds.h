@@ -1,5 +1,5 @@
-// Control ids of the configuration page: language, autorun, the resets and
-// the update buttons.
+// Control ids of the configuration page: language, autorun, the lighting
+// server, the resets and the update buttons.
 //
 // Threads: constants only.
 #pragma once
@@ -15,5 +15,7 @@ enum : unsigned {
     kSoftwareUpdate = 250,
     kFirmwareUpdate = 251,
     kKeyboardPicture = 252,
+    // Serving the lighting programs (the OpenRGB SDK server).
+    kLightingServer = 253,
 };
 } // namespace Quillon::ConfigPageId

@@ -11,6 +11,8 @@ namespace Id = ConfigPageId;
 constexpr auto I = Role::Interactive;
 constexpr auto P = Role::Passive;
 constexpr unsigned C = kConfigPage;
+// "Serve lighting programs (OpenRGB)" in the language files.
+constexpr int kTextLightingServer = 1410;
 
 // Buttons of the configuration page: 200 x 38, the update buttons 55 px
 // apart below the factory reset button.
@@ -43,6 +45,17 @@ constexpr ControlSpec kConfig[] = {
      .frames = 8,
      .textId = 151,
      .place = At(Near(100), Near(200), Near(300), Near(238))},
+    // The lighting programs' server, under autorun: shown by the page when
+    // the program has one.
+    {.id = Id::kLightingServer,
+     .className = L"CCheckButton",
+     .role = I,
+     .parent = C,
+     .skin = L"btn_checkbox.png",
+     .frames = 8,
+     .textId = kTextLightingServer,
+     .place = At(Near(100), Near(250), Near(300), Near(288)),
+     .visible = false},
     // The key profile reset keeps the empty rect it is created with.
     {.id = Id::kKeyReset,
      .className = L"MButton",

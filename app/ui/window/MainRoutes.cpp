@@ -80,6 +80,7 @@ constexpr Route kRoutes[] = {
 
     {C::kLanguage, C::kLanguage, kClick, Call<ConfigPage, &ConfigPage::OnLanguage>, "language"},
     {C::kAutorun, C::kAutorun, kClick, Call<ConfigPage, &ConfigPage::OnAutorun>, "autorun"},
+    {C::kLightingServer, C::kLightingServer, kClick, Call<ConfigPage, &ConfigPage::OnLightingServer>, "lighting server"},
     {C::kKeyReset, C::kKeyReset, kClick, Call<ConfigPage, &ConfigPage::OnKeyReset>, "key profile reset"},
     {C::kFactoryReset, C::kFactoryReset, kClick, Call<ConfigPage, &ConfigPage::OnFactoryReset>, "factory reset"},
     {C::kSoftwareUpdate, C::kSoftwareUpdate, kClick, Call<ConfigPage, &ConfigPage::OnSoftwareUpdate>, "software update"},

@@ -22,9 +22,14 @@ public:
     void FillLanguages();
     // Checks the autorun box when the autostart entry exists.
     void ReadAutorun();
+    // Checks the lighting server's box while the server runs.
+    void ReadLightingServer();
 
     LRESULT OnLanguage(const ControlEvent&);
     LRESULT OnAutorun(const ControlEvent&);
+    // Switches the lighting server on or off with the box; the box shows
+    // what came of it.
+    LRESULT OnLightingServer(const ControlEvent&);
     LRESULT OnKeyReset(const ControlEvent&);
     LRESULT OnFactoryReset(const ControlEvent&);
     LRESULT OnSoftwareUpdate(const ControlEvent&);

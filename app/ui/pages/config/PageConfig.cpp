@@ -73,6 +73,31 @@ void ConfigPage::Build() {
     }
     FillLanguages();
     ReadAutorun();
+    ReadLightingServer();
+}
+
+void ConfigPage::ReadLightingServer() {
+    auto* box = ControlAs<CCheckButton>(ConfigPageId::kLightingServer);
+    if (!box) {
+        return;
+    }
+    LightingServerControl* server = m_dlg.GetSession().GetLightingServer();
+    box->SetVisible(server != nullptr);
+    box->SetCheck(server != nullptr && server->IsEnabled());
+}
+
+LRESULT ConfigPage::OnLightingServer(const ControlEvent&) {
+    auto* box = ControlAs<CCheckButton>(ConfigPageId::kLightingServer);
+    LightingServerControl* server = m_dlg.GetSession().GetLightingServer();
+    if (box && server) {
+        std::string reason;
+        if (!server->SetEnabled(box->GetCheck(), reason)) {
+            // It could not start (the port is taken, run as root): the log
+            // says why; the box shows it off.
+            box->SetCheck(false);
+        }
+    }
+    return Handled();
 }
 
 void ConfigPage::RefreshTexts() {
