@@ -106,6 +106,7 @@ KeyboardLayout KeyboardSession::LoadKeyboardLayout(int device_type) {
     KeyboardDB::Instance().Close();
     KeyboardDB::Instance().OpenForKeyboard(m_services.dataFolder, layout.keyboard_name);
     m_keyboardName = layout.keyboard_name;
+    m_layoutKeys = layout.keys;
     // The live colours follow the keys of the light view the layout shows,
     // all unlit until a mode or a colour set gives them colours.
     if (std::find(layout.views.begin(), layout.views.end(), KeyboardView::Light) !=
@@ -132,6 +133,11 @@ void KeyboardSession::Start() {
     m_light->StartAudioCapture();
     // The version check runs before the first connection.
     m_runner.PostTask(kTaskSoftwareVersion);
+    m_runner.PostTask(kTaskFirstConnection);
+}
+
+void KeyboardSession::StartWithoutWindow() {
+    m_runner.Start();
     m_runner.PostTask(kTaskFirstConnection);
 }
 
@@ -205,6 +211,16 @@ void KeyboardSession::ReloadKeyFilter() {
     if (m_softKeys && m_softKeysStarted) {
         m_softKeys->ReloadKeyFilter(KeyboardDB::Instance(), GetKeyProfile(), 0);
     }
+}
+
+bool KeyboardSession::UseProfile(int profile, bool remember) {
+    if (remember && !KeyboardDB::Instance().SetActiveProfile(profile)) {
+        return false;
+    }
+    SetKeyProfile(profile);
+    ReloadKeyFilter();
+    Tell([profile](SessionListener& listener) { listener.OnKeyProfileChanged(profile); });
+    return true;
 }
 
 void KeyboardSession::SetViewerCheck(std::function<bool()> check) {
