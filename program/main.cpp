@@ -12,7 +12,8 @@
 //   5. the window system (GTK; VELLUMUI_PLATFORM may name another back end;
 //      without a display the start ends with 1);
 //   6. the keyboard session over the back ends chosen here (the real
-//      keyboard, or the simulated one under QUILLON_SIMULATE);
+//      keyboard, or the simulated one under QUILLON_SIMULATE), and the
+//      focus watcher whose focused program chooses the key profile;
 //   7. the main window over the session, run modally until it ends.
 // The quit paths leave through the main window's exit sequence (exit code
 // 0); a modal loop that ends otherwise returns 1. SIGTERM and SIGINT (the
@@ -25,6 +26,8 @@
 #include "app/cli/CliRunner.h"
 #include "app/cli/CliWire.h"
 #include "app/cli/WindowlessRun.h"
+#include "app/platform/FocusProfiles.h"
+#include "app/platform/FocusWatcher.h"
 #include "app/platform/SingleInstance.h"
 #include "app/session/KeyboardSession.h"
 #include "app/ui/window/KeyboardDlg.h"
@@ -185,6 +188,16 @@ int main(int argc, char** argv) {
 
     // The session tells the window through the platform's task queue.
     Quillon::KeyboardSession session = MakeSession(Quillon::WindowSystemPoster());
+    // The focused program chooses the key profile while the window runs.
+    std::unique_ptr<Quillon::FocusWatcher> focus = Quillon::CreateX11FocusWatcher();
+    std::unique_ptr<Quillon::FocusProfiles> focusProfiles;
+    if (focus) {
+        focusProfiles =
+            std::make_unique<Quillon::FocusProfiles>(session, Quillon::WindowSystemPoster());
+        focus->Start([switcher = focusProfiles.get()](const std::string& window_class) {
+            switcher->OnFocus(window_class);
+        });
+    }
     const int result = Quillon::RunKeyboardDlg(
         session, deviceName, [&instance, &session](Quillon::KeyboardDlg& window) {
             // Requests arrive on the listener's thread. They post to the
@@ -206,5 +219,7 @@ int main(int argc, char** argv) {
         });
     g_exitTarget = VellumUI::kNoWindow;
     instance.StopListening();
+    if (focus)
+        focus->Stop();
     return result;
 }

@@ -200,6 +200,17 @@ CliParse ParseProfileOrMacro(CliVerb list, CliVerb use, CliVerb exportVerb, CliV
             return Error(error);
         }
         command.operands.push_back(*file);
+    } else if ((sub == "bind" || sub == "unbind") && use != list &&
+               words.Left() == (sub == "bind" ? 2u : 1u)) {
+        // Profiles only: NAME and, to bind, the program's window class.
+        command.verb = sub == "bind" ? CliVerb::ProfileBind : CliVerb::ProfileUnbind;
+        command.operands.push_back(words.Next());
+        if (!words.AtEnd()) {
+            command.operands.push_back(words.Next());
+            if (std::optional<std::string> bad = CheckName(command.operands[1], "window class")) {
+                return Error(*bad);
+            }
+        }
     } else if (sub == "import" && words.Left() == 1) {
         command.verb = importVerb;
         const std::optional<std::string> file = ResolveFile(words.Next(), folder, error);
@@ -210,7 +221,7 @@ CliParse ParseProfileOrMacro(CliVerb list, CliVerb use, CliVerb exportVerb, CliV
     } else {
         return Error("unknown or incomplete " + std::string(what) + " command: " + Shown(sub));
     }
-    if (sub == "use" || sub == "export") {
+    if (sub == "use" || sub == "export" || sub == "bind" || sub == "unbind") {
         if (std::optional<std::string> bad = CheckName(command.operands[0], what)) {
             return Error(*bad);
         }
@@ -368,6 +379,12 @@ std::vector<std::string> CanonicalArguments(const CliCommand& command) {
     case CliVerb::ProfileImport:
         args = {"profile", "import"};
         break;
+    case CliVerb::ProfileBind:
+        args = {"profile", "bind"};
+        break;
+    case CliVerb::ProfileUnbind:
+        args = {"profile", "unbind"};
+        break;
     case CliVerb::MacroList:
         args = {"macro", "list"};
         break;
@@ -437,6 +454,9 @@ std::string HelpText() {
            "  profile use NAME|ID          make a profile current\n"
            "  profile export NAME FILE     write a profile exchange file\n"
            "  profile import FILE          add a profile from an exchange file\n"
+           "  profile bind NAME CLASS      make a profile current while the program with\n"
+           "                               this window class has the focus\n"
+           "  profile unbind NAME          bind the profile to no program\n"
            "  macro list                   the macros\n"
            "  macro export NAME FILE       write a macro exchange file\n"
            "  macro import FILE            add a macro from an exchange file\n"

@@ -43,6 +43,8 @@ enum class CliVerb {
     ProfileUse,
     ProfileExport,
     ProfileImport,
+    ProfileBind,
+    ProfileUnbind,
     MacroList,
     MacroExport,
     MacroImport,

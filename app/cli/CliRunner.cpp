@@ -6,6 +6,7 @@
 #include "app/device/LightFeatures.h"
 #include "app/keys/ExchangeFiles.h"
 #include "app/keys/ProfileList.h"
+#include "app/session/BoundPrograms.h"
 #include "app/session/KeyboardSession.h"
 #include "app/session/SessionLight.h"
 #include "app/storage/KeyboardDB.h"
@@ -108,20 +109,6 @@ std::optional<CliAnswer> FindMacro(const std::string& name, MacroInfo& found) {
         [](const MacroInfo& m) { return m.macro_id; }, found);
 }
 
-std::vector<std::string> BoundPrograms(const Wide& app) {
-    std::vector<std::string> programs;
-    std::string all = Utf8(app);
-    std::size_t start = 0;
-    while (start < all.size()) {
-        const std::size_t end = std::min(all.find('\n', start), all.size());
-        if (end > start) {
-            programs.push_back(all.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return programs;
-}
-
 std::string ConnectionText(int mode) {
     switch (mode) {
     case 0:
@@ -191,6 +178,10 @@ CliAnswer CommandRunner::Run(const CliCommand& command) {
         return ExportProfile(operands.at(0), operands.at(1));
     case CliVerb::ProfileImport:
         return ImportProfile(operands.at(0));
+    case CliVerb::ProfileBind:
+        return BindProfile(operands.at(0), operands.at(1));
+    case CliVerb::ProfileUnbind:
+        return BindProfile(operands.at(0), std::string());
     case CliVerb::MacroList:
         return ListMacros(command.json);
     case CliVerb::MacroExport:
@@ -224,7 +215,7 @@ CliAnswer CommandRunner::ListProfiles(bool json) {
     const int current = m_session.GetKeyProfile();
     std::string out = json ? "[" : "";
     for (const ProfileItem& item : items) {
-        const std::vector<std::string> programs = BoundPrograms(apps[item.id]);
+        const std::vector<std::string> programs = ParseBoundPrograms(apps[item.id]);
         if (json) {
             out += out.size() > 1 ? "," : "";
             out += "{\"id\":" + std::to_string(item.id) +
@@ -289,6 +280,40 @@ CliAnswer CommandRunner::ImportProfile(const std::string& file) {
     m_session.UseProfile(result.profile_id, true);
     m_session.RefreshPages(KeyboardDef::kPageKeys | KeyboardDef::kPageMacro);
     return {CliStatus::Ok, Utf8(result.name) + "\n", {}};
+}
+
+// A class goes to one profile: binding it moves it from any other. An
+// empty class unbinds the profile from every program.
+CliAnswer CommandRunner::BindProfile(const std::string& name, const std::string& window_class) {
+    ProfileItem item;
+    if (std::optional<CliAnswer> refused = FindProfile(name, item)) {
+        return *refused;
+    }
+    KeyboardDB& db = KeyboardDB::Instance();
+    std::vector<ProfileInfo> rows;
+    db.GetProfiles(rows);
+    KeyboardDB::Transaction transaction(db);
+    for (const ProfileInfo& row : rows) {
+        std::vector<std::string> classes = ParseBoundPrograms(row.app);
+        const std::size_t before = classes.size();
+        if (row.profile == item.id && window_class.empty()) {
+            classes.clear();
+        } else {
+            std::erase(classes, window_class);
+        }
+        if (row.profile == item.id && !window_class.empty()) {
+            classes.push_back(window_class);
+        }
+        if ((classes.size() != before || row.profile == item.id) &&
+            !db.SetProfileApp(row.profile, JoinBoundPrograms(classes))) {
+            return CliAnswer::Fail(CliStatus::Failed, "the database did not take the change");
+        }
+    }
+    if (!transaction.Commit()) {
+        return CliAnswer::Fail(CliStatus::Failed, "the database did not take the change");
+    }
+    m_session.RefreshPages(KeyboardDef::kPageKeys);
+    return {CliStatus::Ok, {}, {}};
 }
 
 // ---- macros ----

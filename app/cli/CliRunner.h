@@ -29,6 +29,7 @@ private:
     CliAnswer UseProfile(const std::string& name);
     CliAnswer ExportProfile(const std::string& name, const std::string& file);
     CliAnswer ImportProfile(const std::string& file);
+    CliAnswer BindProfile(const std::string& name, const std::string& window_class);
     CliAnswer ListMacros(bool json);
     CliAnswer ExportMacro(const std::string& name, const std::string& file);
     CliAnswer ImportMacro(const std::string& file);

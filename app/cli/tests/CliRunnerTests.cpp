@@ -220,6 +220,24 @@ TEST_F(CliSessionTest, ExchangeFilesGoOutAndComeBackAndGarbageIsRefused) {
     EXPECT_EQ(session->GetKeyProfile(), rows.back().profile);
     EXPECT_EQ(Press(kUsageA), std::vector<int>{EvdevFromUsage(kUsageF1)});
 
+    // A binding is the profile row's own: it moves between profiles, and
+    // neither the exchange file nor an import carries it.
+    EXPECT_EQ(Run({"profile", "bind", "Gaming", "Game One"}).status, CliStatus::Ok);
+    EXPECT_EQ(Run({"profile", "bind", "Imported", "Game One"}).status, CliStatus::Ok);
+    EXPECT_EQ(Run({"profile", "bind", "Imported", "Gedit"}).status, CliStatus::Ok);
+    EXPECT_EQ(Run({"profile", "bind", "Imported", "Ge\ndit"}).status, CliStatus::Usage);
+    rows.clear();
+    KeyboardDB::Instance().GetProfiles(rows);
+    EXPECT_EQ(rows[3].app, L"");
+    EXPECT_EQ(rows[4].app, L"Game One\nGedit");
+    EXPECT_NE(Run({"profile", "list"}).out.find("Imported\tGame One\tGedit\n"), std::string::npos);
+    EXPECT_EQ(Run({"profile", "export", "Imported", "bound.xml"}).status, CliStatus::Ok);
+    EXPECT_EQ(ReadAll(scratch.Path() / "bound.xml").find("Gedit"), std::string::npos);
+    EXPECT_EQ(Run({"profile", "unbind", "Imported"}).status, CliStatus::Ok);
+    rows.clear();
+    KeyboardDB::Instance().GetProfiles(rows);
+    EXPECT_EQ(rows[4].app, L"");
+
     std::ofstream(scratch.Path() / "junk.xml") << "\x01\x02 not xml";
     EXPECT_EQ(Run({"profile", "import", "junk.xml"}).status, CliStatus::Failed);
     EXPECT_EQ(Run({"macro", "import", "junk.xml"}).status, CliStatus::Failed);
