@@ -10,6 +10,7 @@
 #include "app/keys/KeyAssignments.h"
 #include "app/session/KeyboardSession.h"
 #include "app/session/SessionLight.h"
+#include "app/session/tests/SessionKeyPress.h"
 #include "app/softkeys/EvdevCodes.h"
 #include "app/softkeys/InputEvent.h"
 #include "app/softkeys/RecordingDevice.h"
@@ -104,23 +105,7 @@ protected:
     bool Settle() {
         return loop.RunUntil([&] { return session->IsIdle(); }, 10s);
     }
-    std::vector<int> Press(int usage) {
-        SoftKeyServices& keys = session->GetSoftKeyServices();
-        keys.recordingDevice->TakeEvents();
-        keys.simulatedFilter->InjectKey(usage, true);
-        keys.simulatedFilter->InjectKey(usage, false);
-        std::vector<int> down;
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (std::chrono::steady_clock::now() < end && down.empty()) {
-            for (const InputEvent& event : keys.recordingDevice->TakeEvents()) {
-                if (event.type == EV_KEY && event.value == kKeyPressed) {
-                    down.push_back(event.code);
-                }
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return down;
-    }
+    std::vector<int> Press(int usage) { return SessionTesting::PressKey(*session, usage); }
     // A profile "Gaming" that maps A to F1; its id.
     int AddGaming() {
         ProfileInfo gaming;
