@@ -57,16 +57,23 @@ add_custom_command(OUTPUT "${quillon_changelog}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
     COMMAND gzip -n -9 -c "${PROJECT_SOURCE_DIR}/packaging/changelog" > "${quillon_changelog}"
     DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog")
+# The manual page carries the project's version, the one the program's
+# --version prints.
+configure_file("${PROJECT_SOURCE_DIR}/packaging/quillon.1"
+               "${CMAKE_BINARY_DIR}/packaging/quillon.1" @ONLY)
 set(quillon_manual "${CMAKE_BINARY_DIR}/packaging/quillon.1.gz")
 add_custom_command(OUTPUT "${quillon_manual}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
-    COMMAND gzip -n -9 -c "${PROJECT_SOURCE_DIR}/packaging/quillon.1" > "${quillon_manual}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/quillon.1")
+    COMMAND gzip -n -9 -c "${CMAKE_BINARY_DIR}/packaging/quillon.1" > "${quillon_manual}"
+    DEPENDS "${CMAKE_BINARY_DIR}/packaging/quillon.1")
 add_custom_target(quillon_package_docs ALL DEPENDS "${quillon_changelog}" "${quillon_manual}")
 install(FILES "${quillon_changelog}" "${PROJECT_SOURCE_DIR}/packaging/copyright"
               "${PROJECT_SOURCE_DIR}/docs/user-guide.md"
         DESTINATION "${quillon_doc_dir}")
 install(FILES "${quillon_manual}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+# Completion of the command line's commands and names in bash.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/quillon.bash-completion"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME quillon)
 
 include(CPack)
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string_view>
@@ -29,7 +30,7 @@ constexpr std::string_view kShowRequest = "show\n";
 constexpr std::string_view kShowAnswer = "ok\n";
 // How long the first copy waits for a connected client to send its request.
 constexpr int kRequestTimeoutMs = 1000;
-// Clients waited for at once; a real second start sends its five bytes at
+// Clients waited for at once; a real second start sends its request at
 // once, so only a flood of idle connections ever fills this.
 constexpr std::size_t kMaxPendingClients = 64;
 // A second start can find the lock taken before the first has bound its
@@ -218,13 +219,14 @@ bool SingleInstance::AskFirstToShow(int timeoutMs) {
     }
 }
 
-bool SingleInstance::StartListening(std::function<void()> onShow) {
+bool SingleInstance::StartListening(std::function<void()> onShow, CommandHandler onCommand) {
     if (m_listenFd < 0 || m_listener.joinable())
         return false;
     m_stopFd = ::eventfd(0, EFD_CLOEXEC);
     if (m_stopFd < 0)
         return false;
     m_onShow = std::move(onShow);
+    m_onCommand = std::move(onCommand);
     m_listener = std::thread([this] { ListenLoop(); });
     return true;
 }
@@ -240,33 +242,200 @@ void SingleInstance::StopListening() {
 
 namespace {
 
+constexpr std::string_view kCommandTag = "cmd ";
+constexpr std::string_view kAnswerTag = "ans ";
+// Digits of a frame's length: enough for the largest frame.
+constexpr std::size_t kMaxLengthDigits = 8;
+// How long the first copy tries to hand a command's answer over.
+constexpr int kAnswerTimeoutMs = 2000;
+
 // A connected client whose request has not arrived whole yet.
 struct PendingClient {
     int fd = -1;
-    std::size_t got = 0; // bytes of kShowRequest received so far
+    std::string got; // what arrived so far
     std::chrono::steady_clock::time_point deadline;
 };
 
-// Reads what `client` has sent. Done (true) when the request is whole, or
-// when the client is to be dropped (`valid` false): it sent something else,
-// or hung up.
-bool ReadRequest(PendingClient& client, bool& valid) {
-    char buffer[16];
-    const std::size_t want = std::min(sizeof buffer, kShowRequest.size() - client.got);
-    const ssize_t n = ::recv(client.fd, buffer, want, MSG_DONTWAIT);
+enum class Request { Incomplete, Show, Command, Invalid };
+
+// Where a frame "<tag><length>\n<payload>" stands in `bytes`: the payload's
+// offset and length once the header is whole; Invalid past the limits.
+Request ParseFrame(std::string_view bytes, std::string_view tag, std::size_t limit,
+                   std::size_t& offset, std::size_t& length) {
+    const std::size_t header = std::min(bytes.size(), tag.size());
+    if (bytes.substr(0, header) != tag.substr(0, header)) {
+        return Request::Invalid;
+    }
+    if (bytes.size() <= tag.size()) {
+        return Request::Incomplete;
+    }
+    const std::size_t newline = bytes.find('\n', tag.size());
+    const std::size_t digits =
+        (newline == std::string_view::npos ? bytes.size() : newline) - tag.size();
+    if (digits > kMaxLengthDigits) {
+        return Request::Invalid;
+    }
+    if (newline == std::string_view::npos) {
+        return Request::Incomplete;
+    }
+    std::size_t value = 0;
+    for (char c : bytes.substr(tag.size(), digits)) {
+        if (c < '0' || c > '9') {
+            return Request::Invalid;
+        }
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (digits == 0 || value > limit) {
+        return Request::Invalid;
+    }
+    offset = newline + 1;
+    length = value;
+    if (bytes.size() > offset + length) {
+        return Request::Invalid;
+    }
+    return bytes.size() == offset + length ? Request::Command : Request::Incomplete;
+}
+
+// What the bytes so far make: "show\n", a whole command frame, not yet
+// either, or nothing this socket serves.
+Request Classify(std::string_view bytes, std::size_t& offset, std::size_t& length) {
+    if (!bytes.empty() && bytes.front() == kShowRequest.front()) {
+        // What follows a whole "show\n" is not looked at.
+        const std::size_t head = std::min(bytes.size(), kShowRequest.size());
+        if (bytes.substr(0, head) != kShowRequest.substr(0, head)) {
+            return Request::Invalid;
+        }
+        return head == kShowRequest.size() ? Request::Show : Request::Incomplete;
+    }
+    return ParseFrame(bytes, kCommandTag, SingleInstance::kMaxRequestBytes, offset, length);
+}
+
+// Reads what `client` has sent; the request it completes, if any.
+Request ReadRequest(PendingClient& client) {
+    char buffer[4096];
+    const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-        return false;
+        return Request::Incomplete;
     }
-    valid = n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)) ==
-                         kShowRequest.substr(client.got, static_cast<std::size_t>(n));
-    if (!valid) {
-        return true;
+    if (n <= 0) {
+        return Request::Invalid;
     }
-    client.got += static_cast<std::size_t>(n);
-    return client.got == kShowRequest.size();
+    client.got.append(buffer, static_cast<std::size_t>(n));
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    return Classify(client.got, offset, length);
+}
+
+// Only this user's own processes are served (the folder is private too; the
+// check also holds where the folder is shared, as /tmp).
+bool IsOwnUser(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           size == sizeof credentials && credentials.uid == ::geteuid();
+}
+
+// Sends `text` within `timeoutMs` on a socket that may be non-blocking.
+bool SendWithin(int fd, std::string_view text, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!text.empty()) {
+        const ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            text.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            return false;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !WaitFor(fd, POLLOUT, static_cast<int>(left.count()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A command's connection, closed when the last reply handle goes.
+struct ClientConnection {
+    explicit ClientConnection(int descriptor) : fd(descriptor) {}
+    ~ClientConnection() { CloseFd(fd); }
+    ClientConnection(const ClientConnection&) = delete;
+    ClientConnection& operator=(const ClientConnection&) = delete;
+    std::mutex lock;
+    int fd;
+};
+
+SingleInstance::CommandReply MakeReply(int fd) {
+    auto connection = std::make_shared<ClientConnection>(fd);
+    return [connection](const std::string& answer) {
+        std::lock_guard lock(connection->lock);
+        if (connection->fd < 0) {
+            return;
+        }
+        if (answer.size() <= SingleInstance::kMaxAnswerBytes) {
+            const std::string header =
+                std::string(kAnswerTag) + std::to_string(answer.size()) + "\n";
+            SendWithin(connection->fd, header + answer, kAnswerTimeoutMs);
+        }
+        CloseFd(connection->fd);
+    };
 }
 
 } // namespace
+
+bool SingleInstance::SendCommand(const std::string& request, std::string& answer, int timeoutMs) {
+    sockaddr_un address;
+    if (request.size() > kMaxRequestBytes || !FillAddress(m_socketPath, address)) {
+        return false;
+    }
+    int fd = -1;
+    for (int waited = 0;; waited += kConnectRetryMs) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return false;
+        }
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            break;
+        }
+        CloseFd(fd);
+        if (waited >= timeoutMs) {
+            return false;
+        }
+        ::usleep(kConnectRetryMs * 1000);
+    }
+    // The answer comes from a process that is not necessarily ours either.
+    bool done = IsOwnUser(fd) && SendAll(fd, std::string(kCommandTag) +
+                                                 std::to_string(request.size()) + "\n" + request);
+    std::string got;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    Request state = Request::Incomplete;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (done && state == Request::Incomplete) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !WaitFor(fd, POLLIN, static_cast<int>(left.count()))) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+        state = ParseFrame(got, kAnswerTag, kMaxAnswerBytes, offset, length);
+    }
+    CloseFd(fd);
+    if (state != Request::Command) {
+        return false;
+    }
+    answer = got.substr(offset, length);
+    return true;
+}
 
 void SingleInstance::ListenLoop() {
     // Clients are served side by side, each for at most kRequestTimeoutMs:
@@ -312,22 +481,35 @@ void SingleInstance::ListenLoop() {
         for (std::size_t i = pending.size(); i-- > 0;) {
             if (fds[i + 2].revents == 0)
                 continue;
-            bool valid = false;
-            if (!ReadRequest(pending[i], valid))
+            const Request request = ReadRequest(pending[i]);
+            if (request == Request::Incomplete)
                 continue;
-            if (valid) {
+            if (request == Request::Show) {
                 if (m_onShow)
                     m_onShow();
                 SendAll(pending[i].fd, kShowAnswer);
+            } else if (request == Request::Command && m_onCommand) {
+                // The connection now belongs to the reply.
+                std::size_t offset = 0;
+                std::size_t length = 0;
+                Classify(pending[i].got, offset, length);
+                std::string payload = pending[i].got.substr(offset, length);
+                CommandReply reply = MakeReply(pending[i].fd);
+                pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+                m_onCommand(std::move(payload), std::move(reply));
+                continue;
             }
             drop(i);
         }
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
+            if (client >= 0 && !IsOwnUser(client)) {
+                ::close(client);
+            } else if (client >= 0) {
                 if (pending.size() >= kMaxPendingClients)
                     drop(0);
-                pending.push_back({client, 0,
+                pending.push_back({client,
+                                   {},
                                    std::chrono::steady_clock::now() +
                                        std::chrono::milliseconds(kRequestTimeoutMs)});
             }

@@ -9,10 +9,18 @@
 // Names are used as one path component ("/" becomes "_"); a name too long for
 // a socket address is replaced by a hash of it.
 //
-// Threads: Acquire, AskFirstToShow and StopListening on one thread (the UI
-// thread); the show callback runs on the listener thread and must only post.
+// Besides "show", the socket carries the command line's requests: a frame
+// "cmd <length>\n" with an opaque request, answered by "ans <length>\n"
+// with an opaque answer. Only a peer of this user (checked through the
+// socket's peer credentials) is served at all.
+//
+// Threads: Acquire, AskFirstToShow, SendCommand and StopListening on one
+// thread (the UI thread); the show and command callbacks run on the
+// listener thread and must only post; a command's reply may be called on
+// any thread, once.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,6 +29,15 @@ namespace Quillon {
 
 class SingleInstance {
 public:
+    // Largest request and answer of a command frame.
+    static constexpr std::size_t kMaxRequestBytes = 128 * 1024;
+    static constexpr std::size_t kMaxAnswerBytes = 8 * 1024 * 1024;
+
+    // Sends the answer to a command and closes its connection; calling it
+    // again does nothing, and dropping it unanswered closes the connection.
+    using CommandReply = std::function<void(const std::string& answer)>;
+    using CommandHandler = std::function<void(std::string request, CommandReply reply)>;
+
     enum class Role {
         First,   // this process holds the lock
         Second,  // another process holds it
@@ -41,10 +58,13 @@ public:
     // Second start: asks the first to show its window and waits for its
     // answer (at most `timeoutMs`). True when the first confirmed.
     bool AskFirstToShow(int timeoutMs = 2000);
+    // Second start: hands a command to the first and waits at most
+    // `timeoutMs` for its answer. False when no first copy answered.
+    bool SendCommand(const std::string& request, std::string& answer, int timeoutMs = 10000);
 
     // First start: answers requests on a thread of its own, calling `onShow`
     // there for each one. False without a socket.
-    bool StartListening(std::function<void()> onShow);
+    bool StartListening(std::function<void()> onShow, CommandHandler onCommand = {});
     // Ends the listener thread (also done by the destructor).
     void StopListening();
     // The quick exit paths end the process without destructors: they call
@@ -69,6 +89,7 @@ private:
     std::string m_socketPath;
     std::wstring m_deviceName;
     std::function<void()> m_onShow;
+    CommandHandler m_onCommand;
     std::thread m_listener;
 };
 

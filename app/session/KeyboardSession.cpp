@@ -126,6 +126,11 @@ void KeyboardSession::Start() {
     m_runner.PostTask(kTaskFirstConnection);
 }
 
+void KeyboardSession::StartWithoutWindow() {
+    m_runner.Start();
+    m_runner.PostTask(kTaskFirstConnection);
+}
+
 void KeyboardSession::Stop() {
     if (m_lightingServer) {
         m_lightingServer->Shutdown();
@@ -239,6 +244,16 @@ bool KeyboardSession::IsKeyboardReleased() const {
 
 bool KeyboardSession::ResumeKeyboard() {
     return IsKeyboardReleased() && m_softKeys->ResumeKeyboard();
+}
+
+bool KeyboardSession::UseProfile(int profile, bool remember) {
+    if (remember && !KeyboardDB::Instance().SetActiveProfile(profile)) {
+        return false;
+    }
+    SetKeyProfile(profile);
+    ReloadKeyFilter();
+    Tell([profile](SessionListener& listener) { listener.OnKeyProfileChanged(profile); });
+    return true;
 }
 
 void KeyboardSession::SetViewerCheck(std::function<bool()> check) {

@@ -111,6 +111,9 @@ public:
     virtual void OnUpdateAvailable(Update) {}
     // Download progress of an update, 0..100.
     virtual void OnDownloadProgress(int /*value*/) {}
+    // The key profile changed from outside the key page (the command line,
+    // the focused program); the filter is already re-armed.
+    virtual void OnKeyProfileChanged(int /*profile*/) {}
 };
 
 class KeyboardSession final : public ConnectionHost,
@@ -140,6 +143,9 @@ public:
     // The task runner and the music level capture; then the version check
     // and the first connection are queued.
     void Start();
+    // A run without the window (one command): the task runner and the
+    // first connection only, no version check and no level capture.
+    void StartWithoutWindow();
     // Stops the filter, the monitor, the update transfers, the runner and
     // the light work and closes the open devices. Safe to call twice.
     void Stop();
@@ -168,12 +174,19 @@ public:
     // yet (a stalled filter has not come back).
     bool IsKeyboardReleased() const;
     bool ResumeKeyboard();
+    // Makes `profile` the key profile and re-arms the filter once, as a
+    // click in the profile list does; with `remember` it also becomes the
+    // stored active profile (the one chosen by hand). The listeners hear of
+    // it. False when the database cannot mark it active. UI thread.
+    bool UseProfile(int profile, bool remember);
     // Written by the connection's state updates. Any thread.
     bool IsConnected() const { return m_connected.load(); }
     // The open model and its device type (UI thread).
     const std::wstring& GetKeyboardName() const { return m_keyboardName; }
     int GetCurrentDeviceType() const { return m_definition.current_device_type; }
     const KeyboardDef& GetDefinition() const { return m_definition; }
+    // The keys of the last loaded layout (name, description, key code).
+    const std::vector<KeyboardLayout::Key>& GetLayoutKeys() const { return m_layoutKeys; }
     // Whether the light page is the current page, and whether it shows the
     // music level controls with music mode on. Any thread.
     void SetLightPageShown(bool shown) { m_lightPageShown.store(shown); }
@@ -279,6 +292,7 @@ private:
     std::atomic<bool> m_lightPageShown{false};
     std::atomic<bool> m_musicLevelShown{false};
     std::wstring m_keyboardName;
+    std::vector<KeyboardLayout::Key> m_layoutKeys;
 
     mutable std::mutex m_viewerLock;
     std::function<bool()> m_viewerCheck;

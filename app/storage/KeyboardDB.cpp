@@ -279,6 +279,15 @@ bool KeyboardDB::DeleteProfile(int id) {
     return IsWriteOk(s.Step());
 }
 
+bool KeyboardDB::SetProfileApp(int id, const std::wstring& app) {
+    Lock lock(m_lock);
+    SQLiteStatement s;
+    m_database.Prepare(s, "UPDATE t_profile_data SET app = ? WHERE profile = ?");
+    s.BindText(1, ToUtf8(app));
+    s.BindInt(2, id);
+    return IsWriteOk(s.Step());
+}
+
 bool KeyboardDB::RenameProfile(int id, const std::wstring& name) {
     Lock lock(m_lock);
     SQLiteStatement s;

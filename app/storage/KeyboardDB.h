@@ -83,6 +83,9 @@ public:
     int AddProfile(const ProfileInfo& profile);
     bool DeleteProfile(int id);
     bool RenameProfile(int id, const std::wstring& name);
+    // The programs a profile is bound to: window classes, one a line; empty
+    // for none.
+    bool SetProfileApp(int id, const std::wstring& app);
     bool GetProfileName(int id, std::wstring& name);
     int GetProfiles(std::vector<ProfileInfo>& list);
     bool SetActiveProfile(int id);

@@ -15,10 +15,13 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using Quillon::SingleInstance;
 using Role = SingleInstance::Role;
@@ -262,6 +265,86 @@ TEST_F(SingleInstanceTest, StrangersOnTheSocketNeverKeepASecondStartWaiting) {
             ::close(fd);
     }
     std::printf("[ figures  ] socket abuse cases survived: %d of %zu\n", survived, cases.size());
+}
+
+} // namespace
+
+namespace {
+
+// A first copy whose command handler answers on a thread of its own, as the
+// program's does from its UI thread; "drop" leaves a request unanswered.
+class CommandFirst {
+public:
+    CommandFirst() {
+        EXPECT_EQ(first.Acquire(L"Quillon"), Role::First);
+        EXPECT_TRUE(first.StartListening(
+            [] {},
+            [this](std::string request, SingleInstance::CommandReply reply) {
+                std::lock_guard lock(m_lock);
+                m_requests.push_back(request);
+                if (request == "drop")
+                    return;
+                m_answering.emplace_back([request, reply] { reply("echo:" + request); });
+            }));
+    }
+    ~CommandFirst() {
+        first.StopListening();
+        for (std::thread& t : m_answering)
+            t.join();
+    }
+    std::vector<std::string> Requests() {
+        std::lock_guard lock(m_lock);
+        return m_requests;
+    }
+    SingleInstance first;
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_requests;
+    std::vector<std::thread> m_answering;
+};
+
+
+// The command line's frames: a request of any bytes comes back answered,
+// also one as large as allowed; one past the limit or unanswered ends in a
+// failure the caller sees at once, and the first copy serves on.
+TEST_F(SingleInstanceTest, CommandsAreCarriedBothWaysWithinTheirLimits) {
+    std::filesystem::create_directories(home.RuntimeDir());
+    CommandFirst served;
+    SingleInstance second;
+    ASSERT_EQ(second.Acquire(L"Quillon"), Role::Second);
+
+    const std::string binary("a\0b\nshow\n", 10);
+    const std::string largest(SingleInstance::kMaxRequestBytes, 'x');
+    for (const std::string& request : {std::string("profile"), binary, largest, std::string()}) {
+        std::string answer;
+        ASSERT_TRUE(second.SendCommand(request, answer, 5000)) << request.size();
+        EXPECT_EQ(answer, "echo:" + request);
+    }
+    std::string answer;
+    EXPECT_FALSE(second.SendCommand(largest + "x", answer, 1000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(second.SendCommand("drop", answer, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+        << "a dropped reply closes the connection";
+    EXPECT_EQ(served.Requests().size(), 5u);
+    EXPECT_TRUE(second.AskFirstToShow(2000));
+
+    // Frames that lie about their length are not served.
+    const std::string path = SingleInstance::GetSocketPath(L"Quillon");
+    for (const std::string lie : {"cmd 999999999\n", "cmd x\n", "cmd 3\nabcdef", "cmd \n"}) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, lie.data(), lie.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(lie.size()));
+        char byte;
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << lie << ": hung up without an answer";
+        ::close(fd);
+    }
+    EXPECT_EQ(served.Requests().size(), 5u);
 }
 
 } // namespace

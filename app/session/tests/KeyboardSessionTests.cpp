@@ -5,9 +5,9 @@
 #include "app/base/AppPaths.h"
 #include "app/device/TaskPoster.h"
 #include "app/keys/KeyAssignments.h"
-#include "program/services/Services.h"
 #include "app/session/KeyboardSession.h"
 #include "app/session/SessionLight.h"
+#include "app/session/tests/SessionKeyPress.h"
 #include "app/softkeys/EvdevCodes.h"
 #include "app/softkeys/InputEvent.h"
 #include "app/softkeys/RecordingDevice.h"
@@ -15,6 +15,7 @@
 #include "app/softkeys/SoftKeyServices.h"
 #include "app/storage/KeyboardDB.h"
 #include "common/Utf.h"
+#include "program/services/Services.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -130,27 +131,7 @@ protected:
         all << in.rdbuf();
         return all.str();
     }
-    // The evdev codes pressed on the virtual device when `key` is pressed
-    // and released on the keyboard.
-    std::vector<int> Press(int key) {
-        SoftKeyServices& keys = session->GetSoftKeyServices();
-        keys.recordingDevice->TakeEvents();
-        // True when the filter withheld the key, false when it passed it on.
-        keys.simulatedFilter->InjectKey(key, true);
-        keys.simulatedFilter->InjectKey(key, false);
-        std::vector<int> down;
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        // An assigned key comes out on the filter monitor's thread.
-        while (std::chrono::steady_clock::now() < end && down.empty()) {
-            for (const InputEvent& event : keys.recordingDevice->TakeEvents()) {
-                if (event.type == EV_KEY && event.value == kKeyPressed) {
-                    down.push_back(event.code);
-                }
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return down;
-    }
+    std::vector<int> Press(int usage) { return SessionTesting::PressKey(*session, usage); }
 
     QuillonTesting::TempHome home;
     QuillonTesting::TempDir scratch;

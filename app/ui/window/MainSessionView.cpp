@@ -193,6 +193,10 @@ void MainSessionView::OnPagesReload(unsigned page_flags) {
     }
 }
 
+void MainSessionView::OnKeyProfileChanged(int profile) {
+    m_dlg.GetState().pages.Get<KeyPage>().ShowKeyProfile(profile);
+}
+
 void MainSessionView::OnFactoryReset() {
     m_dlg.RefreshPages();
 }

@@ -38,6 +38,7 @@ public:
     void OnKeyColoursChanged() override;
     void OnUpdateAvailable(Update update) override;
     void OnDownloadProgress(int value) override;
+    void OnKeyProfileChanged(int profile) override;
 
 private:
     void ApplyDeviceConfig(const DeviceConfig& config);

@@ -36,6 +36,10 @@ public:
     // Shows the assignments of `profile` (a profile switch key); the list's
     // selection and the key filter stay as they are.
     void ShowProfile(int profile);
+    // The key profile changed elsewhere (the command line, the focused
+    // program): the list is read again and marks `profile`, the view shows
+    // its assignments; the session has already armed the filter.
+    void ShowKeyProfile(int profile);
 
     // The page's operations behind its handlers (also driven by tests):
     // profiles by list index, assignments for the key selected in the view.

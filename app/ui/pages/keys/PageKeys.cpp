@@ -170,6 +170,21 @@ void KeyPage::ReloadFilter() {
     m_dlg.GetSession().ReloadKeyFilter();
 }
 
+void KeyPage::ShowKeyProfile(int profile) {
+    ProfileList& profiles = Profiles();
+    profiles.Rebuild();
+    m_dlg.GetSession().SetKeyProfile(profile);
+    if (auto* list = ControlAs<DListBox>(KeyPageId::kProfileList)) {
+        list->DeleteAllItems();
+        for (const ProfileItem& item : profiles.GetItems()) {
+            list->AddString(item.text, static_cast<std::uint32_t>(item.id), 0);
+        }
+        list->SetCurData(static_cast<std::uint32_t>(profile));
+        list->UpdateControl(true);
+    }
+    ShowAssignments();
+}
+
 void KeyPage::ShowProfile(int profile) {
     m_dlg.GetSession().SetKeyProfile(profile);
     ShowAssignments();

@@ -150,6 +150,19 @@ TEST_F(KeyPageTest, ProfilesAreAddedRenamedAndDeletedInTheListAndTheDatabase) {
     EXPECT_NE(session->GetKeyProfile(), added);
 }
 
+// A switch made elsewhere (the command line, the focused program) is shown:
+// the list marks the profile and the view shows its keys.
+TEST_F(KeyPageTest, AProfileSwitchFromOutsideTheWindowIsShown) {
+    auto& list = *dynamic_cast<VellumUI::DListBox*>(Control(KeyPageId::kProfileList));
+    const int active = KeyboardDB::Instance().GetActiveProfile();
+    const auto third = static_cast<int>(list.GetItemData(2));
+    ASSERT_NE(third, session->GetKeyProfile());
+    ASSERT_TRUE(session->UseProfile(third, false));
+    EXPECT_TRUE(PumpUntil([&] { return list.GetCurSel() == 2; }));
+    EXPECT_EQ(session->GetKeyProfile(), third);
+    EXPECT_EQ(KeyboardDB::Instance().GetActiveProfile(), active) << "not stored as the hand choice";
+}
+
 TEST_F(KeyPageTest, ThePickerShowsItsKeysAndFunctions) {
     auto* picker = dynamic_cast<VellumUI::KeyFuncControl*>(Control(69));
     ASSERT_NE(picker, nullptr);
