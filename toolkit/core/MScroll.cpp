@@ -235,8 +235,8 @@ void CScrollVertical::DrawControl(cairo_t* dc, const Rect&) {
         return;
     }
     cairo_surface_t* strip = m_image.get();
-    const int frameW = cairo_image_surface_get_width(strip) / kStripFrames;
-    const int frameH = cairo_image_surface_get_height(strip);
+    const int frameW = GetImageSize(strip).cx / kStripFrames;
+    const int frameH = GetImageSize(strip).cy;
     auto threeSlice = [&](int frame, const Rect& dest) {
         const int sx = frame * frameW;
         MRender::DrawImageFrameMID(dc, strip, dest, sx, 0, frameW, frameH, 0, kSliceEnd, 0,
@@ -256,8 +256,8 @@ void CScrollHorizontal::DrawControl(cairo_t* dc, const Rect&) {
         return;
     }
     cairo_surface_t* strip = m_image.get();
-    const int rowW = cairo_image_surface_get_width(strip);
-    const int rowH = cairo_image_surface_get_height(strip) / kStripFrames;
+    const int rowW = GetImageSize(strip).cx;
+    const int rowH = GetImageSize(strip).cy / kStripFrames;
     const int row = m_thumbState == 2 ? 3 : m_thumbState == 1 ? 2 : 1;
     MRender::DrawImageFrameMID(dc, strip, m_thumb, 0, row * rowH, rowW, rowH, kSliceEnd, 0,
                                kSliceEnd, 0);

@@ -253,6 +253,8 @@ private:
     // `update` grown by the controls whose caches are rebuilt by the paint.
     Rect AddStaleCacheRects(const Rect& update, const Rect& client) const;
     void FinishLayeredPicture(const Rect& update);
+    // The window moved to a screen of another scale.
+    void OnScaleChanged(int scale);
     void OnTimerMessage(WPARAM id);
 
     MWindow* m_window; // the window object that owns this manager

@@ -39,7 +39,7 @@ public:
 
     void PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect& rect,
                         bool layered) override;
-    cairo_surface_t* CreatePicture(HWND hwnd, int width, int height) override;
+    cairo_surface_t* CreatePicture(HWND hwnd, int width, int height, int scale) override;
     Rect GetWorkArea(HWND hwnd) const override;
     bool SetWindowIcon(HWND hwnd, const std::uint8_t* argb, int width, int height,
                        int stride) override;
