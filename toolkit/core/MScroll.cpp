@@ -1,5 +1,6 @@
 #include "toolkit/core/MScroll.h"
 
+#include "toolkit/core/ArtScale.h"
 #include "toolkit/core/PaintManager.h"
 
 #include <algorithm>
@@ -214,15 +215,21 @@ bool MScroll::EnsureStrip() {
         return m_image != nullptr;
     }
     m_stripTried = true;
+    const std::wstring skinStrip = m_vertical ? L"img_scroll_v.png" : L"img_scroll_h.png";
     const unsigned id = m_vertical ? m_manager->GetScrollVID() : m_manager->GetScrollHID();
-    const ImgResInfo* info =
-        id ? m_manager->AddImgResInfo(id, L"PNG", kStripFrames, false) : nullptr;
+    // The embedded strips exist at 1x only: on a dense screen the skin's
+    // copy of them, which has its 2x picture, comes first.
+    const ImgResInfo* info = GetArtScale() >= kLargestArtScale
+                                 ? m_manager->AddImgResInfo(skinStrip, kStripFrames)
+                                 : nullptr;
+    if (!info && id) {
+        info = m_manager->AddImgResInfo(id, L"PNG", kStripFrames, false);
+    }
     if (!info && id) {
         info = m_manager->AddImgResInfo(id, L"PNG", kStripFrames, true);
     }
     if (!info) {
-        info = m_manager->AddImgResInfo(m_vertical ? L"img_scroll_v.png" : L"img_scroll_h.png",
-                                        kStripFrames);
+        info = m_manager->AddImgResInfo(skinStrip, kStripFrames);
     }
     if (info) {
         TakeImage(*info);

@@ -54,8 +54,9 @@ public:
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
 
-    // Saves what the screen shows in `rect` (screen pixels) as a PNG: a
-    // real screenshot, for tests and bug reports.
+    // Saves what the screen shows in `rect` (logical screen coordinates)
+    // as a PNG: a real screenshot, for tests and bug reports. It holds the
+    // screen's own pixels: twice the rect each way on a screen at scale 2.
     bool CaptureScreen(const Rect& rect, const std::string& path) const;
 
     // Event plumbing for the .cpp's signal handlers.
