@@ -207,7 +207,8 @@ public:
     // Counts the pictures painted, for tests and diagnostics.
     int GetPaintCount() const { return m_paintCount; }
     // The window's whole picture as painted last (null before the first
-    // paint); the window shows its updated parts.
+    // paint), at the window's scale factor (its device scale); the window
+    // shows its updated parts.
     cairo_surface_t* GetPicture() const { return m_picture.Get(); }
 
 protected:
