@@ -117,6 +117,14 @@ TEST(ScaleOnX, TheScreenShowsEveryPixelAndClicksReachTheirScaledPositions) {
         auto* platform = dynamic_cast<GtkPlatform*>(gtk);
         ASSERT_NE(platform, nullptr);
         ASSERT_TRUE(platform->CaptureScreen(at, shotPath.string()));
+        // The window's pictures lie in memory the X server reads (shared
+        // memory where it has it) also at twice the pixels.
+        cairo_surface_t* picture =
+            platform->CreatePicture(dialog.GetSafeHwnd(), 10, 10, kScreenScale);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(cairo_image_surface_get_width(picture), 10 * kScreenScale);
+        EXPECT_EQ(GetSurfaceScale(picture), kScreenScale);
+        cairo_surface_destroy(picture);
         // Where a point of the window's layout lies on the screen's pixels.
         auto clickAt = [&](const Rect& r) {
             const int x = (at.left + (r.left + r.right) / 2) * kScreenScale;

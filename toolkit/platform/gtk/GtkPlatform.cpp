@@ -266,13 +266,13 @@ void GtkPlatform::NativeCapture(HWND hwnd, bool take) {
 cairo_surface_t* GtkPlatform::CreatePicture(HWND hwnd, int width, int height, int scale) {
     // On X11 with shared memory, an image like the window's own surface
     // lies in a segment the server reads straight from, so showing it
-    // needs no upload buffer besides it. GDK makes it width × scale by
-    // height × scale pixels with the device scale set.
+    // needs no upload buffer besides it. GDK takes the size in pixels,
+    // width × scale by height × scale, and sets the device scale.
     GtkNativeWindow* n = CheckUiThread("CreatePicture") ? Find(hwnd) : nullptr;
     GdkWindow* window = n ? gtk_widget_get_window(n->fixed) : nullptr;
     if (window && width > 0 && height > 0 && scale >= 1 && scale <= kMaxScale) {
         cairo_surface_t* picture = gdk_window_create_similar_image_surface(
-            window, CAIRO_FORMAT_ARGB32, width, height, scale);
+            window, CAIRO_FORMAT_ARGB32, width * scale, height * scale, scale);
         double scaleX = 0;
         double scaleY = 0;
         cairo_surface_get_device_scale(picture, &scaleX, &scaleY);
