@@ -1,6 +1,7 @@
 // Paint cost of the gallery window (1280 × 720, every control) on the
 // headless back end: a full frame with every control's cached picture
-// rebuilt, and the repaint after one button's hover change.
+// rebuilt, and the repaint after one button's hover change; each also on a
+// screen at 200 % (the ...Scale2 ones: four times the pixels).
 #include "toolkit/controls/StandardControls.h"
 #include "toolkit/gallery/Gallery.h"
 #include "toolkit/platform/Messages.h"
@@ -14,9 +15,10 @@ using namespace VellumUI;
 
 // The headless gallery, shown and painted once.
 struct Fixture {
-    Fixture() {
+    explicit Fixture(int scale = 1) {
         auto owned = std::make_unique<HeadlessPlatform>();
         headless = owned.get();
+        headless->SetScaleFactor(scale);
         Platform::Install(std::move(owned));
         Gallery::RegisterControls();
         dialog = std::make_unique<Gallery::GalleryDialog>();
@@ -37,8 +39,8 @@ struct Fixture {
     std::unique_ptr<Gallery::GalleryDialog> dialog;
 };
 
-void BM_GalleryFullFrame(benchmark::State& state) {
-    Fixture f;
+void GalleryFullFrame(benchmark::State& state, int scale) {
+    Fixture f(scale);
     PaintManager& manager = f.dialog->GetManager();
     const int before = manager.GetPaintCount();
     for (auto _ : state) {
@@ -50,10 +52,18 @@ void BM_GalleryFullFrame(benchmark::State& state) {
     }
     state.counters["frames"] = manager.GetPaintCount() - before;
 }
+void BM_GalleryFullFrame(benchmark::State& state) {
+    GalleryFullFrame(state, 1);
+}
 BENCHMARK(BM_GalleryFullFrame)->Unit(benchmark::kMillisecond);
 
-void BM_ButtonHoverRepaint(benchmark::State& state) {
-    Fixture f;
+void BM_GalleryFullFrameScale2(benchmark::State& state) {
+    GalleryFullFrame(state, 2);
+}
+BENCHMARK(BM_GalleryFullFrameScale2)->Unit(benchmark::kMillisecond);
+
+void ButtonHoverRepaint(benchmark::State& state, int scale) {
+    Fixture f(scale);
     PaintManager& manager = f.dialog->GetManager();
     // The first push button of the gallery, in its normal state.
     MButton* button = nullptr;
@@ -84,7 +94,15 @@ void BM_ButtonHoverRepaint(benchmark::State& state) {
     }
     state.counters["frames"] = manager.GetPaintCount() - before;
 }
+void BM_ButtonHoverRepaint(benchmark::State& state) {
+    ButtonHoverRepaint(state, 1);
+}
 BENCHMARK(BM_ButtonHoverRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_ButtonHoverRepaintScale2(benchmark::State& state) {
+    ButtonHoverRepaint(state, 2);
+}
+BENCHMARK(BM_ButtonHoverRepaintScale2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -248,9 +248,8 @@ void CColorButton::DrawCell(cairo_t* cr, int cell, const Rect& at) {
         return;
     }
     if (m_image) {
-        MRender::DrawImage(cr, m_image.get(), at, 0, 0,
-                           cairo_image_surface_get_width(m_image.get()),
-                           cairo_image_surface_get_height(m_image.get()));
+        MRender::DrawImage(cr, m_image.get(), at, 0, 0, GetImageSize(m_image.get()).cx,
+                           GetImageSize(m_image.get()).cy);
     } else {
         MRender::FillSolidRect(cr, Inset(at, kPlainColourInset), m_colour);
     }

@@ -27,11 +27,11 @@ bool MButton::SetIconImage(const std::wstring& file, int frames) {
     if (!icon) {
         return false;
     }
-    const int width = cairo_image_surface_get_width(icon.get());
+    const int width = GetImageSize(icon.get()).cx;
     m_icon = std::move(icon);
     m_iconFrames = frames;
     m_iconWidth = width / frames;
-    m_iconHeight = cairo_image_surface_get_height(m_icon.get());
+    m_iconHeight = GetImageSize(m_icon.get()).cy;
     UpdateControl(true);
     return true;
 }

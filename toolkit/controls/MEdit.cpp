@@ -175,8 +175,8 @@ bool MEdit::SetIconImage(const std::wstring& file, int frames) {
     }
     m_icon = std::move(icon);
     m_iconFrames = frames;
-    m_iconWidth = cairo_image_surface_get_width(m_icon.get()) / frames;
-    m_iconHeight = cairo_image_surface_get_height(m_icon.get());
+    m_iconWidth = GetImageSize(m_icon.get()).cx / frames;
+    m_iconHeight = GetImageSize(m_icon.get()).cy;
     if (!m_rect.IsEmpty()) {
         PlaceIcon();
     }

@@ -17,10 +17,10 @@ constexpr int kMaxAnimationFrames = 512;
 constexpr int kPhotoFrameCells = 4;
 
 int ImageWidth(const ImagePtr& image) {
-    return image ? cairo_image_surface_get_width(image.get()) : 0;
+    return image ? GetImageSize(image.get()).cx : 0;
 }
 int ImageHeight(const ImagePtr& image) {
-    return image ? cairo_image_surface_get_height(image.get()) : 0;
+    return image ? GetImageSize(image.get()).cy : 0;
 }
 
 // One decoded frame as a surface, through PNG so that the toolkit's one

@@ -25,10 +25,10 @@ constexpr std::uint32_t kLevelOff = 0xFF3A3A3A;
 constexpr int kLevelGap = 2;
 
 int Width(const ImagePtr& i) {
-    return i ? cairo_image_surface_get_width(i.get()) : 0;
+    return i ? GetImageSize(i.get()).cx : 0;
 }
 int Height(const ImagePtr& i) {
-    return i ? cairo_image_surface_get_height(i.get()) : 0;
+    return i ? GetImageSize(i.get()).cy : 0;
 }
 
 } // namespace

@@ -48,8 +48,8 @@ bool MTabCtrl::InsertItem(int id, const std::wstring& text, const std::wstring& 
         item.image = MRender::LoadImageFromFile(Manager::GetSkinPath(imageFile));
     }
     if (item.image) {
-        item.frameWidth = cairo_image_surface_get_width(item.image.get()) / item.frames;
-        item.frameHeight = cairo_image_surface_get_height(item.image.get());
+        item.frameWidth = GetImageSize(item.image.get()).cx / item.frames;
+        item.frameHeight = GetImageSize(item.image.get()).cy;
     }
     item.width = width;
     m_items.push_back(std::move(item));

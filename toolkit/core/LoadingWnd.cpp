@@ -33,14 +33,19 @@ bool LoadingWnd::LoadAnimateImage(const std::wstring& file, int frames) {
     if (!strip || frames < 1) {
         return false;
     }
-    const int width = cairo_image_surface_get_width(strip.get()) / frames;
-    const int height = cairo_image_surface_get_height(strip.get());
+    const int width = GetImageSize(strip.get()).cx / frames;
+    const int height = GetImageSize(strip.get()).cy;
     if (width < 1) {
         return false;
     }
     std::vector<MRender::AnimationFrame> cells;
     for (int i = 0; i < frames; ++i) {
-        ImagePtr cell = MakeImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        // Cut at the strip's own scale, so that a 2× strip stays sharp.
+        ImagePtr cell =
+            MakeImage(Surface::CreateARGB32(width, height, GetSurfaceScale(strip.get())).Release());
+        if (!cell) {
+            return false;
+        }
         Context cr(cell.get());
         MRender::DrawImage(cr.Get(), strip.get(), {0, 0, width, height}, i * width, 0, width,
                            height);
@@ -83,9 +88,7 @@ void LoadingWnd::DrawPicture(cairo_surface_t* picture, const Rect& client) {
     cairo_t* cr = context.Get();
     // The logo centred above the animation, the pair centred in the window.
     auto sizeOf = [](const ImagePtr& image) {
-        return image ? Size{cairo_image_surface_get_width(image.get()),
-                            cairo_image_surface_get_height(image.get())}
-                     : Size{};
+        return image ? Size{GetImageSize(image.get()).cx, GetImageSize(image.get()).cy} : Size{};
     };
     const ImagePtr frame =
         m_frames.empty() ? nullptr : m_frames[static_cast<size_t>(m_frame)].image;

@@ -151,8 +151,8 @@ void MAirBladder::DrawPicture(cairo_surface_t* picture, const Rect& client) {
     cairo_t* cr = context.Get();
     const Rect inner{0, 0, client.right - 1, client.bottom - 1};
     if (cairo_surface_t* back = m_back.get()) {
-        const int w = cairo_image_surface_get_width(back);
-        const int h = cairo_image_surface_get_height(back);
+        const int w = GetImageSize(back).cx;
+        const int h = GetImageSize(back).cy;
         if (m_backMode == BACK_MODE_NINEGRID) {
             MRender::DrawImageFrame(cr, back, inner, 0, 0, w, h, kCorner);
         } else {

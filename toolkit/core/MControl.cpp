@@ -603,8 +603,10 @@ cairo_t* MControl::PrepareCache(cairo_t* dc, Surface& cache, Context& cr, int wi
     if (!dc || width <= 0 || height <= 0 || cellWidth <= 0) {
         return nullptr;
     }
-    if (!cache || cache.Width() != width || cache.Height() != height) {
-        cache = Surface::CreateARGB32(width, height);
+    // The cache holds as many pixels as the picture it is copied to.
+    const int scale = GetSurfaceScale(cairo_get_target(dc));
+    if (!cache || cache.Width() != width || cache.Height() != height || cache.Scale() != scale) {
+        cache = Surface::CreateARGB32(width, height, scale);
         cr = Context(cache.Get());
     }
     if (!cr) {

@@ -3,6 +3,7 @@
 #include "toolkit/core/Surface.h"
 #include "toolkit/platform/Messages.h"
 
+#include <algorithm>
 #include <cairo.h>
 
 namespace VellumUI {
@@ -25,7 +26,9 @@ LRESULT MPictureWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Platform* platform = GetPlatform();
         platform->BeginPaint(m_hwnd);
         const Rect client = GetClientRect();
-        Surface picture = Surface::CreateARGB32(client.Width(), client.Height());
+        // At the window's scale, as every toolkit window's picture.
+        const int scale = std::clamp(platform->GetScaleFactor(m_hwnd), 1, kMaxSurfaceScale);
+        Surface picture = Surface::CreateARGB32(client.Width(), client.Height(), scale);
         if (picture) {
             DrawPicture(picture.Get(), client);
             cairo_surface_flush(picture.Get());

@@ -1,6 +1,7 @@
 #include "toolkit/core/MRender.h"
 
 #include "common/Utf.h"
+#include "toolkit/core/ArtScale.h"
 #include "toolkit/core/IconFile.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/Resources.h"
@@ -30,8 +31,8 @@ namespace {
 // stretching is the dearest step of drawing. Bounded in count and size;
 // freed with the image.
 struct StretchedPieces {
-    // Source rect and destination size.
-    using Key = std::tuple<int, int, int, int, int, int>;
+    // Source rect, destination size and scale.
+    using Key = std::tuple<int, int, int, int, int, int, int>;
     std::mutex lock;
     std::map<Key, Surface> pieces;
 };
@@ -59,8 +60,9 @@ bool IsWholePixelMove(cairo_t* cr) {
 }
 
 // `src` of `image` stretched to width × height, made on first use.
+// The piece holds the pixels of a target at `scale`.
 cairo_surface_t* StretchedPiece(cairo_surface_t* image, cairo_surface_t* part, const Rect& src,
-                                int width, int height) {
+                                int width, int height, int scale) {
     auto* cache =
         static_cast<StretchedPieces*>(cairo_surface_get_user_data(image, &kStretchedPiecesKey));
     if (!cache) {
@@ -74,14 +76,15 @@ cairo_surface_t* StretchedPiece(cairo_surface_t* image, cairo_surface_t* part, c
         cache = owned.release();
     }
     std::lock_guard guard(cache->lock);
-    const StretchedPieces::Key key{src.left, src.top, src.Width(), src.Height(), width, height};
+    const StretchedPieces::Key key{src.left, src.top, src.Width(), src.Height(),
+                                   width,    height,  scale};
     if (auto it = cache->pieces.find(key); it != cache->pieces.end()) {
         return it->second.Get();
     }
     if (cache->pieces.size() >= kMaxStretchedPieces) {
         cache->pieces.clear();
     }
-    Surface piece = Surface::CreateARGB32(width, height);
+    Surface piece = Surface::CreateARGB32(width, height, scale);
     if (!piece) {
         return nullptr;
     }
@@ -366,7 +369,9 @@ ImagePtr LoadPngIcon(const std::string& file, std::uintmax_t size) {
 } // namespace
 
 ImagePtr MRender::LoadImageFromFile(const std::wstring& path) {
-    const std::string file = Common::WideToUtf8(path);
+    // The 2× picture beside it on a screen at 200 %, when the skin has one.
+    const ArtFile art = ChooseArtFile(Common::WideToUtf8(path), GetArtScale());
+    const std::string& file = art.path;
     std::error_code error1, error2;
     const std::filesystem::path fsPath(file);
     const DecodedFiles::Stamp stamp{std::filesystem::file_size(fsPath, error1),
@@ -388,6 +393,10 @@ ImagePtr MRender::LoadImageFromFile(const std::wstring& path) {
     }
     if (!image && stamped) {
         image = LoadPngIcon(file, stamp.first);
+    }
+    if (image && art.scale > 1) {
+        // Measured and drawn at its 1× size, with all its pixels.
+        cairo_surface_set_device_scale(image.get(), art.scale, art.scale);
     }
     if (image && stamped) {
         GetDecodedFiles().Add(file, stamp, image);
@@ -503,9 +512,9 @@ void MRender::DrawImage(cairo_t* cr, cairo_surface_t* image, const Rect& dest, i
     if (!cr || !image || dest.IsEmpty() || srcW <= 0 || srcH <= 0) {
         return;
     }
-    const int imageW = cairo_image_surface_get_width(image);
-    const int imageH = cairo_image_surface_get_height(image);
-    const Rect src = Rect{srcX, srcY, srcX + srcW, srcY + srcH}.Intersect({0, 0, imageW, imageH});
+    const Size imageSize = GetImageSize(image);
+    const Rect src =
+        Rect{srcX, srcY, srcX + srcW, srcY + srcH}.Intersect({0, 0, imageSize.cx, imageSize.cy});
     if (src.IsEmpty()) {
         return;
     }
@@ -515,7 +524,8 @@ void MRender::DrawImage(cairo_t* cr, cairo_surface_t* image, const Rect& dest, i
     cairo_surface_t* piece = nullptr;
     if (stretched && alpha >= 1.0 && dest.Width() * dest.Height() <= kMaxStretchedPieceArea &&
         IsWholePixelMove(cr)) {
-        piece = StretchedPiece(image, part, src, dest.Width(), dest.Height());
+        piece = StretchedPiece(image, part, src, dest.Width(), dest.Height(),
+                               GetSurfaceScale(cairo_get_target(cr)));
     }
     cairo_save(cr);
     if (piece) {

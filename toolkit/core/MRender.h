@@ -1,8 +1,11 @@
 // Static drawing helpers of the toolkit: image loading (gdk-pixbuf decoding
 // into Cairo surfaces), nine-grid and three-slice image drawing, fills,
 // Pango text drawing and measurement, transitions. Colours named `argb` are
-// 0xAARRGGBB; colours named `colorref` are 0x00BBGGRR. All coordinates are
-// device pixels. Stateless; callable from any thread on its own surfaces.
+// 0xAARRGGBB; colours named `colorref` are 0x00BBGGRR. All coordinates and
+// sizes are logical pixels: on a surface or image with a device scale (a
+// window at 200 %, art loaded from a "@2x" file) each unit holds scale ×
+// scale pixels, and drawing keeps all of them. Stateless; callable from
+// any thread on its own surfaces.
 #pragma once
 
 #include "toolkit/core/Surface.h"
@@ -42,7 +45,9 @@ class MRender {
 public:
     MRender() = delete;
 
-    // Decodes PNG, JPEG, GIF (first frame) or BMP; null on failure.
+    // Decodes PNG, JPEG, GIF (first frame) or BMP; null on failure. At an
+    // art scale of 2 or more (ArtScale.h) "<name>@2x.<ext>" beside the file
+    // is taken instead where it exists, with device scale 2.
     static ImagePtr LoadImageFromFile(const std::wstring& path);
     static ImagePtr LoadImageFromMemory(std::span<const std::uint8_t> bytes);
     // An image of the program's (fromProgram) or the toolkit's resources.

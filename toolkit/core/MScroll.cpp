@@ -1,5 +1,6 @@
 #include "toolkit/core/MScroll.h"
 
+#include "toolkit/core/ArtScale.h"
 #include "toolkit/core/PaintManager.h"
 
 #include <algorithm>
@@ -214,15 +215,21 @@ bool MScroll::EnsureStrip() {
         return m_image != nullptr;
     }
     m_stripTried = true;
+    const std::wstring skinStrip = m_vertical ? L"img_scroll_v.png" : L"img_scroll_h.png";
     const unsigned id = m_vertical ? m_manager->GetScrollVID() : m_manager->GetScrollHID();
-    const ImgResInfo* info =
-        id ? m_manager->AddImgResInfo(id, L"PNG", kStripFrames, false) : nullptr;
+    // The embedded strips exist at 1x only: on a dense screen the skin's
+    // copy of them, which has its 2x picture, comes first.
+    const ImgResInfo* info = GetArtScale() >= kLargestArtScale
+                                 ? m_manager->AddImgResInfo(skinStrip, kStripFrames)
+                                 : nullptr;
+    if (!info && id) {
+        info = m_manager->AddImgResInfo(id, L"PNG", kStripFrames, false);
+    }
     if (!info && id) {
         info = m_manager->AddImgResInfo(id, L"PNG", kStripFrames, true);
     }
     if (!info) {
-        info = m_manager->AddImgResInfo(m_vertical ? L"img_scroll_v.png" : L"img_scroll_h.png",
-                                        kStripFrames);
+        info = m_manager->AddImgResInfo(skinStrip, kStripFrames);
     }
     if (info) {
         TakeImage(*info);
@@ -235,8 +242,8 @@ void CScrollVertical::DrawControl(cairo_t* dc, const Rect&) {
         return;
     }
     cairo_surface_t* strip = m_image.get();
-    const int frameW = cairo_image_surface_get_width(strip) / kStripFrames;
-    const int frameH = cairo_image_surface_get_height(strip);
+    const int frameW = GetImageSize(strip).cx / kStripFrames;
+    const int frameH = GetImageSize(strip).cy;
     auto threeSlice = [&](int frame, const Rect& dest) {
         const int sx = frame * frameW;
         MRender::DrawImageFrameMID(dc, strip, dest, sx, 0, frameW, frameH, 0, kSliceEnd, 0,
@@ -256,8 +263,8 @@ void CScrollHorizontal::DrawControl(cairo_t* dc, const Rect&) {
         return;
     }
     cairo_surface_t* strip = m_image.get();
-    const int rowW = cairo_image_surface_get_width(strip);
-    const int rowH = cairo_image_surface_get_height(strip) / kStripFrames;
+    const int rowW = GetImageSize(strip).cx;
+    const int rowH = GetImageSize(strip).cy / kStripFrames;
     const int row = m_thumbState == 2 ? 3 : m_thumbState == 1 ? 2 : 1;
     MRender::DrawImageFrameMID(dc, strip, m_thumb, 0, row * rowH, rowW, rowH, kSliceEnd, 0,
                                kSliceEnd, 0);

@@ -127,8 +127,8 @@ void MShadow::OnTargetMessage(UINT msg, WPARAM wParam, LPARAM) {
 void MShadow::DrawPicture(cairo_surface_t* picture, const Rect& client) {
     if (m_image) {
         Context context(picture);
-        const int w = cairo_image_surface_get_width(m_image.get());
-        const int h = cairo_image_surface_get_height(m_image.get());
+        const int w = GetImageSize(m_image.get()).cx;
+        const int h = GetImageSize(m_image.get()).cy;
         MRender::DrawImageFrameMID(context.Get(), m_image.get(), client, 0, 0, w, h, m_corners.left,
                                    m_corners.top, m_corners.right, m_corners.bottom);
     } else {
@@ -139,10 +139,16 @@ void MShadow::DrawPicture(cairo_surface_t* picture, const Rect& client) {
         cairo_surface_flush(picture);
         unsigned char* data = cairo_image_surface_get_data(picture);
         const int stride = cairo_image_surface_get_stride(picture);
-        for (int y = 0; y < client.bottom; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        // Pixel rows and columns, measured against the logical core.
+        const int scale = GetSurfaceScale(picture);
+        const int rows = std::min(client.bottom * scale, cairo_image_surface_get_height(picture));
+        const int columns = std::min(client.right * scale, cairo_image_surface_get_width(picture));
+        for (int py = 0; py < rows; ++py) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(py) * stride);
+            const int y = py / scale;
             const int dy = std::max({core.top - y, y - (core.bottom - 1), 0});
-            for (int x = 0; x < client.right; ++x) {
+            for (int px = 0; px < columns; ++px) {
+                const int x = px / scale;
                 const int dx = std::max({core.left - x, x - (core.right - 1), 0});
                 const int distance = std::max(dx, dy);
                 const int alpha = m_darkness * (m_sharpness + 1 - distance) / (m_sharpness + 1);
@@ -153,7 +159,7 @@ void MShadow::DrawPicture(cairo_surface_t* picture, const Rect& client) {
                 for (int shift = 0; shift < 24; shift += 8) {
                     pixel |= (((argb >> shift) & 0xFF) * alpha / 255) << shift;
                 }
-                row[x] = pixel;
+                row[px] = pixel;
             }
         }
         cairo_surface_mark_dirty(picture);

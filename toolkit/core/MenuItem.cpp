@@ -38,8 +38,8 @@ void MenuItem::SetCheck(bool check) {
 
 void MenuItem::SetHoverImage(const ImgResInfo* image) {
     m_hoverImage = image ? image->image : nullptr;
-    m_hoverWidth = image ? cairo_image_surface_get_width(image->image.get()) : 0;
-    m_hoverHeight = image ? cairo_image_surface_get_height(image->image.get()) : 0;
+    m_hoverWidth = image ? GetImageSize(image->image.get()).cx : 0;
+    m_hoverHeight = image ? GetImageSize(image->image.get()).cy : 0;
 }
 
 bool MenuItem::LoadIcon(unsigned resourceId) {

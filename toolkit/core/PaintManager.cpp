@@ -2,6 +2,7 @@
 
 #include "toolkit/core/ChildList.h"
 
+#include "toolkit/core/ArtScale.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/MAirBladder.h"
@@ -62,6 +63,9 @@ void PaintManager::Init(HWND hwnd, MObject* dialog) {
         return;
     }
     m_hwnd = hwnd;
+    // The skin's pictures are loaded at the size of the screen the window
+    // opens on.
+    SetArtScale(GetPlatform()->GetScaleFactor(hwnd));
     m_dialog = dialog;
     const std::wstring arial = Manager::GetFontPath(L"Arial.ttf");
     std::error_code error;
@@ -132,6 +136,9 @@ bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_MOUSEHOVER:
         result = 1;
         return true;
+    case WM_SCALECHANGED:
+        OnScaleChanged(static_cast<int>(wParam));
+        return false;
     case WM_NCDESTROY:
         DestroyData();
         result = 1;
@@ -475,8 +482,9 @@ void PaintManager::SetScrollResID(unsigned vertical, unsigned horizontal) {
 void PaintManager::DrawBackground(cairo_t* cr, const Rect& client) {
     if (m_backImage) {
         cairo_surface_t* image = m_backImage.get();
-        const int w = cairo_image_surface_get_width(image);
-        const int h = cairo_image_surface_get_height(image);
+        const Size size = GetImageSize(image);
+        const int w = size.cx;
+        const int h = size.cy;
         if (m_backMode == BACK_MODE_NORMAL) {
             MRender::DrawImage(cr, image, {0, 0, w, h}, 0, 0, w, h);
         } else if (m_backMode == BACK_MODE_NINEGRID) {
@@ -505,12 +513,17 @@ void PaintManager::OnPaint() {
         update = update.Union(pending).Intersect(client);
     }
     // The picture is kept between paints and only the update rect is
-    // drawn again; a new picture (first paint, new size) is drawn whole.
+    // drawn again; a new picture (first paint, new size, new scale) is
+    // drawn whole. It holds the client size times the window's scale in
+    // pixels, and everything is drawn on it in logical units.
+    const int scale = std::clamp(platform->GetScaleFactor(m_hwnd), 1, kMaxSurfaceScale);
     if (!m_picture || m_picture.Width() != client.Width() ||
-        m_picture.Height() != client.Height()) {
-        m_picture = Surface(platform->CreatePicture(m_hwnd, client.Width(), client.Height()));
+        m_picture.Height() != client.Height() || m_picture.Scale() != scale) {
+        m_picture = Surface();
+        m_picture =
+            Surface(platform->CreatePicture(m_hwnd, client.Width(), client.Height(), scale));
         if (!m_picture) {
-            m_picture = Surface::CreateARGB32(client.Width(), client.Height());
+            m_picture = Surface::CreateARGB32(client.Width(), client.Height(), scale);
         }
         m_backgroundPicture = Surface();
         update = client;
@@ -572,6 +585,20 @@ Rect PaintManager::AddStaleCacheRects(const Rect& update, const Rect& client) co
     return area;
 }
 
+void PaintManager::OnScaleChanged(int scale) {
+    // Pictures loaded from now on come at the new size; the window's own
+    // pictures and every control's cache are made again at the new scale
+    // by the next paint (which draws the whole window).
+    SetArtScale(scale);
+    m_backgroundPicture = Surface();
+    for (const std::vector<MControl*>& list : {GetAreas(), GetControls()}) {
+        for (MControl* control : list) {
+            control->SetUpdate(false, 0);
+        }
+    }
+    Invalidate();
+}
+
 void PaintManager::PaintBackground(cairo_t* cr, const Rect& client) {
     // A colour or an image at its own size is drawn straight away; only the
     // stretched nine-grid image is drawn once into its own picture and
@@ -585,7 +612,8 @@ void PaintManager::PaintBackground(cairo_t* cr, const Rect& client) {
         return;
     }
     if (!m_backgroundPicture) {
-        m_backgroundPicture = Surface::CreateARGB32(client.Width(), client.Height());
+        m_backgroundPicture = Surface::CreateARGB32(client.Width(), client.Height(),
+                                                    GetSurfaceScale(m_picture.Get()));
         if (!m_backgroundPicture) {
             return;
         }
@@ -609,9 +637,15 @@ void PaintManager::FinishLayeredPicture(const Rect& update) {
         m_colourKey == kNoColourKey ? 0 : MRender::ArgbFromColorref(m_colourKey, 0xFF);
     unsigned char* data = cairo_image_surface_get_data(picture);
     const int stride = cairo_image_surface_get_stride(picture);
-    for (int y = update.top; y < update.bottom; ++y) {
+    // The update rect in the picture's pixels.
+    const int scale = GetSurfaceScale(picture);
+    const Rect pixels =
+        Rect{update.left * scale, update.top * scale, update.right * scale, update.bottom * scale}
+            .Intersect({0, 0, cairo_image_surface_get_width(picture),
+                        cairo_image_surface_get_height(picture)});
+    for (int y = pixels.top; y < pixels.bottom; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = update.left; x < update.right; ++x) {
+        for (int x = pixels.left; x < pixels.right; ++x) {
             if ((row[x] >> 24) == 0 && (row[x] & 0xFFFFFF) != 0) {
                 row[x] |= 0xFF000000;
             }

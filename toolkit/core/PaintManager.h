@@ -207,7 +207,8 @@ public:
     // Counts the pictures painted, for tests and diagnostics.
     int GetPaintCount() const { return m_paintCount; }
     // The window's whole picture as painted last (null before the first
-    // paint); the window shows its updated parts.
+    // paint), at the window's scale factor (its device scale); the window
+    // shows its updated parts.
     cairo_surface_t* GetPicture() const { return m_picture.Get(); }
 
 protected:
@@ -253,6 +254,8 @@ private:
     // `update` grown by the controls whose caches are rebuilt by the paint.
     Rect AddStaleCacheRects(const Rect& update, const Rect& client) const;
     void FinishLayeredPicture(const Rect& update);
+    // The window moved to a screen of another scale.
+    void OnScaleChanged(int scale);
     void OnTimerMessage(WPARAM id);
 
     MWindow* m_window; // the window object that owns this manager

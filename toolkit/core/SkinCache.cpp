@@ -15,8 +15,8 @@ namespace {
 ImgResInfo DescribeImage(ImagePtr image, int frames) {
     ImgResInfo info;
     info.frames = std::max(1, frames);
-    info.frameWidth = cairo_image_surface_get_width(image.get()) / info.frames;
-    info.frameHeight = cairo_image_surface_get_height(image.get());
+    info.frameWidth = GetImageSize(image.get()).cx / info.frames;
+    info.frameHeight = GetImageSize(image.get()).cy;
     info.image = std::move(image);
     return info;
 }

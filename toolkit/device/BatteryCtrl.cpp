@@ -19,10 +19,10 @@ ImagePtr LoadSkin(const std::wstring& file) {
 }
 
 int WidthOf(const ImagePtr& image) {
-    return image ? cairo_image_surface_get_width(image.get()) : 0;
+    return image ? GetImageSize(image.get()).cx : 0;
 }
 int HeightOf(const ImagePtr& image) {
-    return image ? cairo_image_surface_get_height(image.get()) : 0;
+    return image ? GetImageSize(image.get()).cy : 0;
 }
 
 } // namespace

@@ -178,8 +178,8 @@ void CDeviceCtrl::DrawControl(cairo_t* dc, const Rect&) {
                         if (pass == kConnected && entry.mode >= 0 && entry.mode < kModeCount) {
                             if (const ImagePtr& icon =
                                     m_modeIcons[static_cast<size_t>(entry.mode)]) {
-                                const int w = cairo_image_surface_get_width(icon.get());
-                                const int h = cairo_image_surface_get_height(icon.get());
+                                const int w = GetImageSize(icon.get()).cx;
+                                const int h = GetImageSize(icon.get()).cy;
                                 const int y = at.top + (kRowHeight - h) / 2;
                                 MRender::DrawImage(
                                     cr, icon.get(),

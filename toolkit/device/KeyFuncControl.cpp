@@ -267,10 +267,9 @@ void KeyFuncControl::DrawControl(cairo_t* dc, const Rect&) {
             if (item.icon) {
                 const int left = r.left + (r.Width() - kIconSize) / 2;
                 const int top = r.top + (r.Height() - kIconSize) / 2;
-                MRender::DrawImage(cr, item.icon.get(),
-                                   {left, top, left + kIconSize, top + kIconSize}, 0, 0,
-                                   cairo_image_surface_get_width(item.icon.get()),
-                                   cairo_image_surface_get_height(item.icon.get()));
+                MRender::DrawImage(
+                    cr, item.icon.get(), {left, top, left + kIconSize, top + kIconSize}, 0, 0,
+                    GetImageSize(item.icon.get()).cx, GetImageSize(item.icon.get()).cy);
             }
         } else {
             FitCaption(item, {r.Width(), r.Height()});

@@ -72,8 +72,8 @@ int KeyboardCtrl::AddKeyItem(const std::wstring& label, const std::wstring& desc
         const std::wstring path = Manager::GetSkinPath(iconFile);
         key->icon = path.empty() ? nullptr : MRender::LoadImageFromFile(path);
         if (key->icon) {
-            key->iconWidth = cairo_image_surface_get_width(key->icon.get());
-            key->iconHeight = cairo_image_surface_get_height(key->icon.get());
+            key->iconWidth = GetImageSize(key->icon.get()).cx;
+            key->iconHeight = GetImageSize(key->icon.get()).cy;
         }
     }
     std::lock_guard guard(m_keysLock);
@@ -409,12 +409,11 @@ void KeyboardCtrl::DrawControl(cairo_t* dc, const Rect&) {
     if (m_mode == kModeBlocks) {
         DrawBlocks(dc);
     } else if (m_mode >= kModeSelect && m_mode <= kModeMusic && m_picture) {
-        MRender::DrawImage(dc, m_picture.get(),
-                           {m_rect.left + m_offsetX, m_rect.top + m_offsetY,
-                            m_rect.left + m_offsetX + m_pictureWidth,
-                            m_rect.top + m_offsetY + m_pictureHeight},
-                           0, 0, cairo_image_surface_get_width(m_picture.get()),
-                           cairo_image_surface_get_height(m_picture.get()));
+        MRender::DrawImage(
+            dc, m_picture.get(),
+            {m_rect.left + m_offsetX, m_rect.top + m_offsetY,
+             m_rect.left + m_offsetX + m_pictureWidth, m_rect.top + m_offsetY + m_pictureHeight},
+            0, 0, GetImageSize(m_picture.get()).cx, GetImageSize(m_picture.get()).cy);
         DrawKeys(dc);
     }
     cairo_restore(dc);

@@ -179,8 +179,8 @@ void MPalette::DrawControl(cairo_t* dc, const Rect&) {
                 f.top +
                 static_cast<int>(std::lround((1.0 - m_saturation) * std::max(0, f.Height() - 1)));
             if (m_thumb) {
-                const int w = cairo_image_surface_get_width(m_thumb.get());
-                const int h = cairo_image_surface_get_height(m_thumb.get());
+                const int w = GetImageSize(m_thumb.get()).cx;
+                const int h = GetImageSize(m_thumb.get()).cy;
                 MRender::DrawImage(cr, m_thumb.get(),
                                    {fx - w / 2, fy - h / 2, fx - w / 2 + w, fy - h / 2 + h}, 0, 0,
                                    w, h);

@@ -163,9 +163,13 @@ ImagePtr GalleryDialog::Screenshot(const HeadlessPlatform& headless) const {
     if (!window) {
         return nullptr;
     }
-    const int width = cairo_image_surface_get_width(window);
-    const int height = cairo_image_surface_get_height(window);
-    ImagePtr shot = MakeImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    // At the window's scale: every pixel presented is kept.
+    const Size size = GetImageSize(window);
+    ImagePtr shot =
+        MakeImage(Surface::CreateARGB32(size.cx, size.cy, GetSurfaceScale(window)).Release());
+    if (!shot) {
+        return nullptr;
+    }
     Context context(shot.get());
     cairo_t* cr = context.Get();
     cairo_set_source_surface(cr, window, 0, 0);

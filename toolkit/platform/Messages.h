@@ -57,6 +57,10 @@ constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_DEVICECHANGE = 0x0219;
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
+// The window's scale factor changed (it moved to a screen of another
+// density, or the desktop's scale was changed): wParam is the new factor.
+// The window has been invalidated whole.
+constexpr UINT WM_SCALECHANGED = 0x02E0;
 constexpr UINT WM_USER = 0x0400;
 
 // Reflected notifications of hosted native children carry the message number

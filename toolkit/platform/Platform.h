@@ -193,8 +193,14 @@ public:
     virtual bool EnableWindow(HWND hwnd, bool enable) = 0;
     virtual bool IsWindowEnabled(HWND hwnd) const = 0;
 
-    // Geometry in screen pixels; the client area is the whole window (toolkit
-    // windows draw their own frame).
+    // Geometry in logical pixels, the desktop's units; the client area is
+    // the whole window (toolkit windows draw their own frame). A window on
+    // a screen at 200 % has scale factor 2: its pictures hold twice as many
+    // device pixels each way, and mouse positions stay logical.
+    //
+    // Any thread: the window's whole-number scale factor (1 for an unknown
+    // window). When it changes the window receives WM_SCALECHANGED.
+    virtual int GetScaleFactor(HWND) const { return 1; }
     virtual bool SetWindowPos(HWND hwnd, ZOrder z, const Rect* rect) = 0;
     virtual Rect GetWindowRect(HWND hwnd) const = 0;
     virtual Rect GetClientRect(HWND hwnd) const = 0;
@@ -241,15 +247,17 @@ public:
     virtual bool InvalidateRect(HWND hwnd, const Rect* rect, bool erase) = 0;
     // Inside WM_PAINT: the pending update rect, which is then cleared.
     virtual Rect BeginPaint(HWND hwnd) = 0;
-    // Shows `rect` of the picture (an ARGB32 image surface of the client size)
-    // on the window. A layered window takes the whole picture with its alpha.
+    // Shows `rect` (logical) of the picture on the window: an ARGB32 image
+    // surface of the client size times its device scale, which is the
+    // window's scale factor. A layered window takes the whole picture with
+    // its alpha.
     virtual void PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect& rect,
                                 bool layered) = 0;
     // A new picture for the window, an ARGB32 image surface of `width` ×
-    // `height` owned by the caller, in memory the window system shows
-    // without a copy; null where it has no such memory (the caller then
-    // makes an ordinary one).
-    virtual cairo_surface_t* CreatePicture(HWND, int, int) { return nullptr; }
+    // `height` logical pixels at device scale `scale`, owned by the caller,
+    // in memory the window system shows without a copy; null where it has
+    // no such memory (the caller then makes an ordinary one).
+    virtual cairo_surface_t* CreatePicture(HWND, int, int, int) { return nullptr; }
 
     // Window timers: WM_TIMER with the id in wParam. Setting an existing id
     // restarts it with the new interval.

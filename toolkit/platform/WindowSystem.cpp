@@ -389,6 +389,27 @@ void WindowSystem::NoteGeometry(HWND hwnd, const Rect& rect) {
     Wake();
 }
 
+void WindowSystem::NoteScale(HWND hwnd, int scale) {
+    scale = std::clamp(scale, 1, kMaxScale);
+    {
+        std::lock_guard guard(m_lock);
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end() || it->second.scale == scale) {
+            return;
+        }
+        it->second.scale = scale;
+        it->second.invalid = Rect{0, 0, it->second.rect.Width(), it->second.rect.Height()};
+    }
+    CallProc(hwnd, WM_SCALECHANGED, static_cast<WPARAM>(scale), 0);
+    Wake();
+}
+
+int WindowSystem::GetScaleFactor(HWND hwnd) const {
+    std::lock_guard guard(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? 1 : it->second.scale;
+}
+
 void WindowSystem::NoteIconic(HWND hwnd, bool iconic, bool zoomed) {
     Rect rect;
     {

@@ -32,6 +32,9 @@ public:
     // WM_PAINT comes at most once per this interval per window, so repaint
     // storms are merged into about 60 frames a second.
     static constexpr std::chrono::milliseconds kFrameInterval{15};
+    // The largest scale factor a window reports (desktops offer up to 300 %
+    // or 400 %).
+    static constexpr int kMaxScale = 4;
 
     WindowSystem();
     ~WindowSystem() override;
@@ -58,6 +61,7 @@ public:
     bool SetWindowPos(HWND hwnd, ZOrder z, const Rect* rect) override;
     Rect GetWindowRect(HWND hwnd) const override;
     Rect GetClientRect(HWND hwnd) const override;
+    int GetScaleFactor(HWND hwnd) const override;
     Point ClientToScreen(HWND hwnd, Point p) const override;
     bool SetForegroundWindow(HWND hwnd) override;
     HWND GetForegroundWindow() const override;
@@ -130,6 +134,10 @@ protected:
     // The system moved, resized, minimised or restored the window.
     void NoteGeometry(HWND hwnd, const Rect& rect);
     void NoteIconic(HWND hwnd, bool iconic, bool zoomed);
+    // The window's scale factor is now `scale` (clamped to 1..kMaxScale):
+    // when it changed, the window is invalidated whole and receives
+    // WM_SCALECHANGED. Back ends call it once while they make the window.
+    void NoteScale(HWND hwnd, int scale);
     // The window gained or lost the keyboard focus.
     void NoteActivation(HWND hwnd, bool active);
     // Earliest time something becomes due (timers, paints), for back ends
@@ -160,6 +168,7 @@ private:
         bool zoomed = false;
         bool layered = false;
         bool destroying = false;
+        int scale = 1;
         Rect invalid;
         TimePoint lastPaint{};
         bool paintBegun = false;

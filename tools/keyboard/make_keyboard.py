@@ -15,7 +15,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "skins"))
 
-from make_skins import Entry  # noqa: E402
+import theme  # noqa: E402
+from make_skins import TWICE, Entry  # noqa: E402
 from theme import (ACCENT, BORDER, TEXT, TEXT_DIM, mix, new_surface,  # noqa: E402
                    rounded_rect, save_png, set_colour, text, text_left, vertical_gradient)
 
@@ -207,9 +208,17 @@ def layout_xml(keys):
 def generate(root):
     keys = load_keys()
     save_png(draw_picture(keys), os.path.join(root, IMAGE_PATH))
+    # The same drawing with twice the pixels, for screens at 200 %.
+    stem, ext = os.path.splitext(IMAGE_PATH)
+    twice_path = "%s@%dx%s" % (stem, TWICE, ext)
+    theme.set_scale(TWICE)
+    try:
+        save_png(draw_picture(keys), os.path.join(root, twice_path))
+    finally:
+        theme.set_scale(1)
     layout = os.path.join(root, LAYOUT_PATH)
     os.makedirs(os.path.dirname(layout), exist_ok=True)
     with open(layout, "w", encoding="utf-8", newline="\n") as f:
         f.write(layout_xml(keys))
-    return [Entry(IMAGE_PATH, 1, False)]
+    return [Entry(IMAGE_PATH, 1, False), Entry(twice_path, 1, False)]
 

@@ -5,6 +5,12 @@ generate(root) writes below the repository root `root`:
   toolkit/resources/scroll_v.png  resource 102, four cells side by side
   toolkit/resources/scroll_h.png  resource 101, four cells stacked
 and returns one Entry per picture for the contact sheet.
+
+Every PNG of the skin is drawn twice, at its own size and, for screens at
+200 %, at twice that size as "<name>@2x.png" beside it: the same drawing in
+1x units on a surface with twice the pixels, never an enlarged copy. The
+toolkit's embedded scroll strips, the GIF animations and the icon file
+exist once.
 """
 
 import collections
@@ -14,7 +20,10 @@ from PIL import Image
 
 import controls
 import pictures
+import theme
 from theme import INNER, save_png, strip, to_pil
+
+TWICE = 2
 
 SKIN_DIR = os.path.join("data", "skins", "theme1")
 RESOURCE_DIR = os.path.join("toolkit", "resources")
@@ -30,6 +39,11 @@ class SkinWriter:
         self.entries = []
 
     def png(self, rel, cells, stacked=False, folder=SKIN_DIR):
+        if theme.SCALE != 1:
+            if folder != SKIN_DIR:
+                return
+            stem, ext = os.path.splitext(rel)
+            rel = "%s@%dx%s" % (stem, theme.SCALE, ext)
         if not isinstance(cells, list):
             cells = [cells]
         path = os.path.join(folder, rel)
@@ -38,7 +52,10 @@ class SkinWriter:
         self.entries.append(Entry(path, len(cells), stacked))
 
     def image(self, rel, save, frames=1):
-        """For pictures Pillow writes (GIF, ICO); `save` gets the full path."""
+        """For pictures Pillow writes (GIF, ICO); `save` gets the full path.
+        They exist at one size only."""
+        if theme.SCALE != 1:
+            return
         path = os.path.join(SKIN_DIR, rel)
         full = os.path.join(self.root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -172,12 +189,34 @@ def write_animations(w):
     w.image("Quillon.ico", save_icon)
 
 
-def generate(root):
-    w = SkinWriter(root)
+def write_all(w):
     write_buttons(w)
     write_fields(w)
     write_scrollbars(w)
     write_icons(w)
     write_pictures(w)
     write_animations(w)
-    return w.entries
+
+
+def twice_name(path):
+    stem, ext = os.path.splitext(path)
+    return "%s@%dx%s" % (stem, TWICE, ext)
+
+
+def generate(root):
+    single = SkinWriter(root)
+    write_all(single)
+    twice = SkinWriter(root)
+    theme.set_scale(TWICE)
+    try:
+        write_all(twice)
+    finally:
+        theme.set_scale(1)
+    # Each 2x picture follows its 1x one on the contact sheet.
+    by_path = {e.path: e for e in twice.entries}
+    entries = []
+    for e in single.entries:
+        entries.append(e)
+        if twice_name(e.path) in by_path:
+            entries.append(by_path[twice_name(e.path)])
+    return entries

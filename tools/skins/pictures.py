@@ -7,6 +7,7 @@ import math
 import cairo
 
 import icons
+import theme
 from theme import (ACCENT, ACCENT_SOFT, BORDER, GLYPH, INNER, OK_GREEN, PANEL, RAISED,
                    RAISED_HI, SUNKEN, TEXT, TIP, fill_rounded, mix, new_surface, rgba,
                    rounded_rect, set_colour, text_left, vertical_gradient)
@@ -159,11 +160,13 @@ def colour_wheel():
     stride = s.get_stride()
     data = s.get_data()
     c = WHEEL_SIZE / 2.0
-    for y in range(WHEEL_SIZE):
-        for x in range(WHEEL_SIZE):
-            dx, dy = x + 0.5 - c, y + 0.5 - c
+    # Pixel centres in 1x units; the edge's coverage is one pixel wide.
+    px = 1.0 / theme.SCALE
+    for y in range(WHEEL_SIZE * theme.SCALE):
+        for x in range(WHEEL_SIZE * theme.SCALE):
+            dx, dy = (x + 0.5) * px - c, (y + 0.5) * px - c
             d = math.hypot(dx, dy)
-            cover = max(0.0, min(1.0, WHEEL_RADIUS + 0.5 - d))
+            cover = max(0.0, min(1.0, (WHEEL_RADIUS - d) / px + 0.5))
             if cover <= 0:
                 continue
             hue = (math.degrees(math.atan2(dx, -dy)) % 360.0) / 360.0

@@ -54,8 +54,25 @@ def mix(a, b, t):
     return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
 
 
+# How many pixels each unit of the drawings gets: 1 for the pictures the
+# toolkit loads on ordinary screens, 2 for their "@2x" twins on screens at
+# 200 %. Every picture is drawn in 1x units and comes out sharp at either.
+SCALE = 1
+
+
+def set_scale(scale):
+    global SCALE
+    SCALE = scale
+
+
+def size_of(surface):
+    """The 1x size of a surface drawn at the current scale."""
+    return surface.get_width() // SCALE, surface.get_height() // SCALE
+
+
 def new_surface(w, h):
-    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, int(w), int(h))
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, int(w) * SCALE, int(h) * SCALE)
+    surface.set_device_scale(SCALE, SCALE)
     ctx = cairo.Context(surface)
     options = cairo.FontOptions()
     options.set_antialias(cairo.ANTIALIAS_GRAY)
@@ -146,7 +163,7 @@ def text_width(ctx, s, size, bold=False, family=FONT):
 
 def strip(cells, vertical=False):
     """Joins equally sized cell surfaces side by side (or stacked)."""
-    w, h = cells[0].get_width(), cells[0].get_height()
+    w, h = size_of(cells[0])
     total_w = w if vertical else w * len(cells)
     total_h = h * len(cells) if vertical else h
     surface, ctx = new_surface(total_w, total_h)

@@ -3,6 +3,7 @@
 #include "tools/testing/TestEnvironment.h"
 
 #include <cairo.h>
+#include <cmath>
 
 #include <cstdint>
 #include <cstdlib>
@@ -70,10 +71,29 @@ long CountChangedPixels(cairo_surface_t* a, cairo_surface_t* b, int channel_step
     return changed;
 }
 
+std::string ScaleSuffix(int scale) {
+    return scale > 1 ? "@" + std::to_string(scale) + "x" : std::string{};
+}
+
 std::string CompareWithGolden(cairo_surface_t* picture, const std::filesystem::path& golden,
                               const GoldenTolerance& tolerance) {
     if (!picture || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
         return "no picture to compare";
+    }
+    // A picture made at scale 2 is compared with, and written to, a golden
+    // file that says so ("keys@2x.png"); one at scale 1 with one that does
+    // not: the two sets never mix.
+    double scaleX = 1;
+    double scaleY = 1;
+    cairo_surface_get_device_scale(picture, &scaleX, &scaleY);
+    const std::string suffix = ScaleSuffix(static_cast<int>(std::lround(scaleX)));
+    const std::string goldenStem = golden.stem().string();
+    const bool namedTwice = goldenStem.size() > 3 && goldenStem.find('@') != std::string::npos &&
+                            goldenStem.ends_with("x");
+    if (suffix.empty() ? namedTwice : !goldenStem.ends_with(suffix)) {
+        return golden.string() + ": a picture made at scale " +
+               std::to_string(std::lround(scaleX)) + " belongs in a golden file named \"<name>" +
+               suffix + ".png\"";
     }
     const std::filesystem::path file = SourceDir() / golden;
     if (IsUpdatingGoldens()) {

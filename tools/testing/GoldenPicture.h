@@ -24,11 +24,16 @@ struct GoldenTolerance {
     double changed_share = 1e-4; // share of the pixels that may differ
 };
 
+// The part of a golden file's name that says the scale its picture was made
+// at: "@2x" for 2 (as in "1033_keys@2x.png"), nothing for 1.
+std::string ScaleSuffix(int scale);
+
 // QUILLON_UPDATE_GOLDEN=1: comparisons write the golden files instead.
 bool IsUpdatingGoldens();
 
 // Empty when `picture` (an ARGB32 or RGB24 image surface) matches the golden
-// file `golden` (relative to the source tree); otherwise what differs.
+// file `golden` (relative to the source tree); otherwise what differs. The
+// golden file's name must carry the picture's device scale (ScaleSuffix).
 std::string CompareWithGolden(cairo_surface_t* picture, const std::filesystem::path& golden,
                               const GoldenTolerance& tolerance = {});
 

@@ -82,6 +82,18 @@ class SkinFiles(unittest.TestCase):
                 self.assertEqual(length % frames, 0, (w, h, frames))
                 self.assertGreater(length // frames, 0)
 
+    def test_every_skin_png_has_a_twin_at_twice_the_size(self):
+        # The toolkit takes "<name>@2x.png" on screens at 200 %; its cells
+        # must line up with the 1x file's, so it is exactly twice as big.
+        for name, path, _ in all_pictures():
+            if not name.endswith(".png") or "resources" in path:
+                continue
+            with self.subTest(name=name):
+                twice = path[:-len(".png")] + "@2x.png"
+                self.assertTrue(os.path.isfile(twice), twice)
+                w, h = support.picture_size(path)
+                self.assertEqual(support.picture_size(twice), (2 * w, 2 * h))
+
     def test_scroll_fallbacks_match_the_toolkit_strips(self):
         for name in ("v", "h"):
             with open(support.skin_path("img_scroll_%s.png" % name), "rb") as a, \

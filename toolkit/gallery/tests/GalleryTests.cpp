@@ -6,6 +6,7 @@
 #include "toolkit/gallery/Gallery.h"
 
 #include "toolkit/controls/StandardControls.h"
+#include "toolkit/core/ArtScale.h"
 #include "toolkit/core/MAirBladder.h"
 #include "toolkit/device/BatteryCtrl.h"
 #include "toolkit/device/CColorPalette.h"
@@ -18,12 +19,14 @@
 #include "toolkit/device/Pickers.h"
 #include "toolkit/device/UpgradeButton.h"
 #include "toolkit/platform/headless/HeadlessPlatform.h"
+#include "tools/testing/GoldenPicture.h"
 #include "tools/testing/TestEnvironment.h"
 
 #include <algorithm>
 #include <cairo.h>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <typeindex>
@@ -38,9 +41,12 @@ constexpr int kFrameMs = 50;
 // The headless picture of the gallery, rendered in this process.
 class HeadlessGallery {
 public:
-    HeadlessGallery() {
+    // At `scale`, as on a screen at 200 % for 2 (Pixel reads 1x pictures
+    // only).
+    explicit HeadlessGallery(int scale = 1) {
         auto owned = std::make_unique<HeadlessPlatform>();
         headless = owned.get();
+        headless->SetScaleFactor(scale);
         Platform::Install(std::move(owned));
         Gallery::RegisterControls();
         dialog = std::make_unique<Gallery::GalleryDialog>();
@@ -79,6 +85,7 @@ public:
     ~HeadlessGallery() {
         dialog.reset();
         Platform::Install(nullptr);
+        SetArtScale(1);
     }
     std::uint32_t Pixel(int x, int y) const {
         if (!shot || x < 0 || y < 0 || x >= Gallery::kWidth || y >= Gallery::kHeight) {
@@ -146,6 +153,31 @@ TEST(Gallery, ScreenshotIsTheHeadlessRenderOfEachPage) {
         render.ShowPage(page);
         const auto pageFile = dir.Path() / ("gallery-" + std::to_string(page + 1) + ".png");
         EXPECT_EQ(DifferingPixels(pageFile.string(), render, 0), 0) << pageFile;
+    }
+}
+
+// Each page drawn on a screen at 200 %, compared with the reviewed golden
+// pictures in toolkit/gallery/tests/golden/ ("gallery-<page>@2x.png"). The
+// animated device controls of the first page are blanked out.
+TEST(Gallery, EveryPageAtScaleTwoLooksAsReviewed) {
+    constexpr int kScale = 2;
+    HeadlessGallery render(kScale);
+    ASSERT_TRUE(render.ok);
+    for (int page = 0; page < Gallery::kPageCount; ++page) {
+        render.ShowPage(page);
+        ASSERT_TRUE(render.shot);
+        EXPECT_EQ(GetSurfaceScale(render.shot.get()), kScale);
+        if (page == Gallery::kStandardPage) {
+            Context cr(render.shot.get());
+            const Rect& free = Gallery::kFreeArea;
+            cairo_rectangle(cr.Get(), free.left, free.top, free.Width(), free.Height());
+            cairo_set_source_rgb(cr.Get(), 0, 0, 0);
+            cairo_fill(cr.Get());
+        }
+        const std::filesystem::path golden =
+            std::filesystem::path("toolkit/gallery/tests/golden") /
+            ("gallery-" + std::to_string(page + 1) + QuillonTesting::ScaleSuffix(kScale) + ".png");
+        EXPECT_EQ(QuillonTesting::CompareWithGolden(render.shot.get(), golden), "");
     }
 }
 

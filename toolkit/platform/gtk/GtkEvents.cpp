@@ -264,6 +264,13 @@ gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// The window moved to a screen of another density, or the desktop's scale
+// changed.
+void OnScaleFactor(GObject* widget, GParamSpec*, gpointer data) {
+    Access::Scale(static_cast<GtkNativeWindow*>(data),
+                  gtk_widget_get_scale_factor(GTK_WIDGET(widget)));
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     // The system close command; the window decides.
     Access::Close(static_cast<GtkNativeWindow*>(data));
@@ -288,6 +295,7 @@ void ConnectWindowEvents(GtkNativeWindow* n) {
     g_signal_connect(n->window, "window-state-event", G_CALLBACK(OnWindowState), data);
     g_signal_connect(n->window, "delete-event", G_CALLBACK(OnDelete), data);
     g_signal_connect(n->window, "map-event", G_CALLBACK(OnMap), data);
+    g_signal_connect(n->window, "notify::scale-factor", G_CALLBACK(OnScaleFactor), data);
 }
 
 void DisconnectWindowEvents(GtkNativeWindow* n) {

@@ -60,6 +60,7 @@ struct GtkPlatform::Access {
     static void Geometry(GtkNativeWindow* n, const Rect& r) {
         n->platform->NoteGeometry(n->hwnd, r);
     }
+    static void Scale(GtkNativeWindow* n, int scale) { n->platform->NoteScale(n->hwnd, scale); }
     static void Iconic(GtkNativeWindow* n, bool iconic, bool zoomed) {
         n->platform->NoteIconic(n->hwnd, iconic, zoomed);
     }

@@ -118,6 +118,9 @@ bool GtkPlatform::NativeCreate(HWND hwnd, const WindowParams& params) {
                               GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
     ConnectWindowEvents(n.get());
     gtk_widget_realize(n->window);
+    // GDK_SCALE on X11, the output's scale under Wayland; later changes
+    // come through the scale-factor notification.
+    NoteScale(hwnd, gtk_widget_get_scale_factor(n->window));
     m_native[hwnd] = std::move(n);
     return true;
 }
@@ -260,20 +263,25 @@ void GtkPlatform::NativeCapture(HWND hwnd, bool take) {
     }
 }
 
-cairo_surface_t* GtkPlatform::CreatePicture(HWND hwnd, int width, int height) {
+cairo_surface_t* GtkPlatform::CreatePicture(HWND hwnd, int width, int height, int scale) {
     // On X11 with shared memory, an image like the window's own surface
     // lies in a segment the server reads straight from, so showing it
-    // needs no upload buffer besides it.
+    // needs no upload buffer besides it. GDK takes the size in pixels,
+    // width × scale by height × scale, and sets the device scale.
     GtkNativeWindow* n = CheckUiThread("CreatePicture") ? Find(hwnd) : nullptr;
     GdkWindow* window = n ? gtk_widget_get_window(n->fixed) : nullptr;
-    if (window && width > 0 && height > 0) {
-        cairo_surface_t* picture =
-            gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_ARGB32, width, height, 1);
+    if (window && width > 0 && height > 0 && scale >= 1 && scale <= kMaxScale) {
+        cairo_surface_t* picture = gdk_window_create_similar_image_surface(
+            window, CAIRO_FORMAT_ARGB32, width * scale, height * scale, scale);
+        double scaleX = 0;
+        double scaleY = 0;
+        cairo_surface_get_device_scale(picture, &scaleX, &scaleY);
         if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS &&
             cairo_surface_get_type(picture) == CAIRO_SURFACE_TYPE_IMAGE &&
             cairo_image_surface_get_format(picture) == CAIRO_FORMAT_ARGB32 &&
-            cairo_image_surface_get_width(picture) == width &&
-            cairo_image_surface_get_height(picture) == height) {
+            cairo_image_surface_get_width(picture) == width * scale &&
+            cairo_image_surface_get_height(picture) == height * scale && scaleX == scale &&
+            scaleY == scale) {
             return picture;
         }
         cairo_surface_destroy(picture);
@@ -290,9 +298,9 @@ void GtkPlatform::PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect
     if (!n || !picture) {
         return;
     }
-    const int width = cairo_image_surface_get_width(picture);
-    const int height = cairo_image_surface_get_height(picture);
-    const Rect area = layered ? Rect{0, 0, width, height} : rect.Intersect({0, 0, width, height});
+    const Size size = PictureSize(picture);
+    const Rect whole{0, 0, size.cx, size.cy};
+    const Rect area = layered ? whole : rect.Intersect(whole);
     // The window shows the caller's picture itself rather than a copy (one
     // window-sized buffer less): pictures are drawn only on this thread,
     // and GTK draws the window from it later on the same thread.

@@ -39,7 +39,7 @@ public:
 
     void PresentPicture(HWND hwnd, cairo_surface_t* picture, const Rect& rect,
                         bool layered) override;
-    cairo_surface_t* CreatePicture(HWND hwnd, int width, int height) override;
+    cairo_surface_t* CreatePicture(HWND hwnd, int width, int height, int scale) override;
     Rect GetWorkArea(HWND hwnd) const override;
     bool SetWindowIcon(HWND hwnd, const std::uint8_t* argb, int width, int height,
                        int stride) override;
@@ -54,8 +54,9 @@ public:
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
 
-    // Saves what the screen shows in `rect` (screen pixels) as a PNG: a
-    // real screenshot, for tests and bug reports.
+    // Saves what the screen shows in `rect` (logical screen coordinates)
+    // as a PNG: a real screenshot, for tests and bug reports. It holds the
+    // screen's own pixels: twice the rect each way on a screen at scale 2.
     bool CaptureScreen(const Rect& rect, const std::string& path) const;
 
     // Event plumbing for the .cpp's signal handlers.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace VellumUI {
@@ -19,7 +21,29 @@ constexpr std::chrono::milliseconds kMaxStep{1};
 
 } // namespace
 
-HeadlessPlatform::HeadlessPlatform() : m_now(Clock::now()) {}
+HeadlessPlatform::HeadlessPlatform() : m_now(Clock::now()) {
+    if (const char* scale = std::getenv("QUILLON_HEADLESS_SCALE")) {
+        int value = 0;
+        const char* end = scale + std::strlen(scale);
+        if (std::from_chars(scale, end, value).ptr == end && value >= 1 && value <= kMaxScale) {
+            m_scale = value;
+        }
+    }
+}
+
+void HeadlessPlatform::SetScaleFactor(int scale) {
+    if (!CheckUiThread("SetScaleFactor")) {
+        return;
+    }
+    m_scale = std::clamp(scale, 1, kMaxScale);
+    std::vector<HWND> windows;
+    for (const auto& [hwnd, native] : m_native) {
+        windows.push_back(hwnd);
+    }
+    for (HWND hwnd : windows) {
+        NoteScale(hwnd, m_scale);
+    }
+}
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
@@ -55,6 +79,7 @@ void HeadlessPlatform::Wake() {
 
 bool HeadlessPlatform::NativeCreate(HWND hwnd, const WindowParams&) {
     m_native[hwnd] = Native{};
+    NoteScale(hwnd, m_scale);
     return true;
 }
 
@@ -99,11 +124,16 @@ void HeadlessPlatform::PresentPicture(HWND hwnd, cairo_surface_t* picture, const
     Native& n = it->second;
     const int width = cairo_image_surface_get_width(picture);
     const int height = cairo_image_surface_get_height(picture);
+    const int scale = PictureScale(picture);
     if (!n.picture || cairo_image_surface_get_width(n.picture.get()) != width ||
-        cairo_image_surface_get_height(n.picture.get()) != height) {
+        cairo_image_surface_get_height(n.picture.get()) != height ||
+        PictureScale(n.picture.get()) != scale) {
         n.picture.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        cairo_surface_set_device_scale(n.picture.get(), scale, scale);
     }
-    const Rect area = layered ? Rect{0, 0, width, height} : rect.Intersect({0, 0, width, height});
+    const Size size = PictureSize(picture);
+    const Rect whole{0, 0, size.cx, size.cy};
+    const Rect area = layered ? whole : rect.Intersect(whole);
     const CairoContextPtr context(cairo_create(n.picture.get()));
     cairo_t* cr = context.get();
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -344,10 +374,16 @@ cairo_surface_t* HeadlessPlatform::GetPicture(HWND hwnd) const {
 
 std::uint32_t HeadlessPlatform::PixelAt(HWND hwnd, int x, int y) const {
     cairo_surface_t* picture = GetPicture(hwnd);
-    if (!picture || x < 0 || y < 0 || x >= cairo_image_surface_get_width(picture) ||
-        y >= cairo_image_surface_get_height(picture)) {
+    if (!picture) {
         return 0;
     }
+    const Size size = PictureSize(picture);
+    if (x < 0 || y < 0 || x >= size.cx || y >= size.cy) {
+        return 0;
+    }
+    const int scale = PictureScale(picture);
+    x *= scale;
+    y *= scale;
     cairo_surface_flush(picture);
     const unsigned char* row =
         cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);

@@ -82,8 +82,11 @@ public:
 
     // Inspection.
     cairo_surface_t* GetPicture(HWND hwnd) const;
-    // ARGB of a presented pixel (premultiplied as stored); 0 outside.
+    // ARGB of a presented pixel (premultiplied as stored); 0 outside. The
+    // point is logical: at scale 2 it is the top-left of its 2 × 2 pixels.
     std::uint32_t PixelAt(HWND hwnd, int x, int y) const;
+    // Writes the picture as presented, at its full pixel size (twice the
+    // window's size each way at scale 2).
     bool SavePng(HWND hwnd, const std::string& path) const;
     int GetCaptionDragCount(HWND hwnd) const;
     CursorKind GetCursor(HWND hwnd) const;
@@ -92,6 +95,13 @@ public:
     bool HasIcon(HWND hwnd) const;
     int GetPresentCount(HWND hwnd) const;
     void SetWorkArea(const Rect& area) { m_workArea = area; }
+    // The screen's scale factor (1..kMaxScale): windows made from now on
+    // have it, and every window there is moves to it (WM_SCALECHANGED), as
+    // when the desktop's scale changes. QUILLON_HEADLESS_SCALE sets the
+    // first value (default 1).
+    void SetScaleFactor(int scale);
+    // Moves one window to a screen of scale `scale`.
+    void SetScaleFactor(HWND hwnd, int scale) { NoteScale(hwnd, scale); }
     // The next file chooser answers `path` (empty: the user cancels).
     void QueueFileDialogAnswer(const std::wstring& path) { m_fileAnswers.push_back(path); }
     const std::vector<FileDialogRequest>& FileDialogRequests() const { return m_fileRequests; }
@@ -141,6 +151,7 @@ private:
     bool m_woken = false;
     std::map<HWND, Native> m_native;
     Rect m_workArea{0, 0, 1920, 1040};
+    int m_scale = 1;
     Point m_cursor;
     std::wstring m_clipboard;
     std::deque<std::wstring> m_fileAnswers;

@@ -7,6 +7,8 @@
 #include "app/ui/layout/KeyPageIds.h"
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainRoutes.h"
+#include "toolkit/core/ArtScale.h"
+#include "toolkit/core/Surface.h"
 #include "tools/testing/GoldenPicture.h"
 
 #include <filesystem>
@@ -43,25 +45,60 @@ protected:
     static std::string Name(int language, int index) {
         return std::to_string(language) + "_" + kPageNames[index];
     }
-    static std::filesystem::path Golden(int language, int index) {
+    // The pictures of a screen at 200 % sit beside the others as
+    // "<name>@2x.png".
+    static std::filesystem::path Golden(int language, int index, int scale = 1) {
         return std::filesystem::path("app/ui/window/tests/golden") /
-               (Name(language, index) + ".png");
+               (Name(language, index) + QuillonTesting::ScaleSuffix(scale) + ".png");
+    }
+    void CompareEveryPage(int scale) {
+        const std::filesystem::path folder = QuillonTesting::RuntimeDir() / "screenshots";
+        std::filesystem::create_directories(folder);
+        const auto hwnd = dlg->GetSafeHwnd();
+        for (int language : {kLanguageEnglish, kLanguageChinese, kLanguagePortugueseBrazil}) {
+            for (int index = 4; index >= 0; --index) {
+                ShowPage(language, index);
+                const auto file = folder / Golden(language, index, scale).filename();
+                ASSERT_TRUE(headless->SavePng(hwnd, file.string())) << file;
+                EXPECT_EQ(QuillonTesting::CompareWithGolden(headless->GetPicture(hwnd),
+                                                            Golden(language, index, scale)),
+                          "");
+            }
+        }
+    }
+};
+
+// The window opened on a screen at 200 %: every page drawn with twice the
+// pixels each way, sharp text and the 2x art.
+class PagePictureAtScaleTwoTest : public PagePictureTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        headless->SetScaleFactor(2);
+        StartWindow("unplugged");
+    }
+    void TearDown() override {
+        PagePictureTest::TearDown();
+        VellumUI::SetArtScale(1);
     }
 };
 
 TEST_F(PagePictureTest, EveryPageInEveryLanguageLooksAsReviewed) {
-    const std::filesystem::path folder = QuillonTesting::RuntimeDir() / "screenshots";
-    std::filesystem::create_directories(folder);
-    for (int language : {kLanguageEnglish, kLanguageChinese, kLanguagePortugueseBrazil}) {
-        for (int index = 4; index >= 0; --index) {
-            ShowPage(language, index);
-            const auto file = folder / (Name(language, index) + ".png");
-            ASSERT_TRUE(headless->SavePng(dlg->GetSafeHwnd(), file.string())) << file;
-            EXPECT_EQ(QuillonTesting::CompareWithGolden(headless->GetPicture(dlg->GetSafeHwnd()),
-                                                        Golden(language, index)),
-                      "");
-        }
-    }
+    CompareEveryPage(1);
+}
+
+TEST_F(PagePictureAtScaleTwoTest, EveryPageInEveryLanguageLooksAsReviewedAtTwiceThePixels) {
+    ASSERT_EQ(headless->GetScaleFactor(dlg->GetSafeHwnd()), 2);
+    CompareEveryPage(2);
+    // Twice the pixels of the window's own size each way.
+    EXPECT_EQ(VellumUI::GetSurfaceScale(headless->GetPicture(dlg->GetSafeHwnd())), 2);
+    const VellumUI::Rect client = headless->GetClientRect(dlg->GetSafeHwnd());
+    EXPECT_EQ(VellumUI::GetImageSize(headless->GetPicture(dlg->GetSafeHwnd())),
+              (VellumUI::Size{client.Width(), client.Height()}));
+    // The 1x set is not a stand-in for the 2x one.
+    EXPECT_NE(QuillonTesting::CompareWithGolden(headless->GetPicture(dlg->GetSafeHwnd()),
+                                                Golden(kLanguageEnglish, 0, 1)),
+              "");
 }
 
 // The comparison sees a control that moved by a few pixels.
