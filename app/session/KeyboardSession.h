@@ -185,7 +185,7 @@ public:
     const std::wstring& GetKeyboardName() const { return m_keyboardName; }
     int GetCurrentDeviceType() const { return m_definition.current_device_type; }
     const KeyboardDef& GetDefinition() const { return m_definition; }
-    // The keys of the last loaded layout (name, description, key code).
+    // The keys of the last loaded layout, in layout order (UI thread).
     const std::vector<KeyboardLayout::Key>& GetLayoutKeys() const { return m_layoutKeys; }
     // Whether the light page is the current page, and whether it shows the
     // music level controls with music mode on. Any thread.
@@ -209,8 +209,6 @@ public:
     // connected. Any thread
     // that may wait for the keyboard; true when they reached it.
     bool SendKeyColours(const std::vector<KeyColour>& colours);
-    // The keys of the loaded layout, in layout order (UI thread).
-    const std::vector<KeyboardLayout::Key>& GetLayoutKeys() const { return m_layoutKeys; }
     // Runs `call` on the UI thread later, unless the session is gone by
     // then. Any thread.
     void PostToUi(std::function<void()> call);
@@ -292,7 +290,6 @@ private:
     std::atomic<bool> m_lightPageShown{false};
     std::atomic<bool> m_musicLevelShown{false};
     std::wstring m_keyboardName;
-    std::vector<KeyboardLayout::Key> m_layoutKeys;
 
     mutable std::mutex m_viewerLock;
     std::function<bool()> m_viewerCheck;
