@@ -69,6 +69,7 @@ void PaintManager::Init(HWND hwnd, MObject* dialog) {
         AddTempFont(L"Arial", arial);
     }
     m_initialized = true;
+    m_accessible.Attach(hwnd);
     m_scrollVId = kScrollVerticalResId;
     m_scrollHId = kScrollHorizontalResId;
     AddGDITempFont(kEmbeddedFontResId);
@@ -80,6 +81,7 @@ void PaintManager::DestroyData() {
     }
     // The tick thread must be gone before the controls it calls.
     KillMTimer();
+    m_accessible.Detach();
     m_backImage.reset();
     m_picture = Surface();
     m_backgroundPicture = Surface();
@@ -320,6 +322,7 @@ void PaintManager::ForgetControl(MControl* control) {
     m_caret.Forget(control);
     m_timers.RemoveTicks({control});
     KillTimer(control);
+    m_accessible.Forget(control);
 }
 
 // Invalidation.
@@ -539,6 +542,7 @@ void PaintManager::OnPaint() {
         }
     }
     DrawCaret(cr, drawRect);
+    DrawFocusRing(cr, drawRect);
     if (m_layered) {
         FinishLayeredPicture(update);
     }
