@@ -2,6 +2,7 @@
 // whether the keyboard stops at it, and how it reports changes.
 #include "toolkit/core/MControl.h"
 
+#include "toolkit/core/MenuItem.h"
 #include "toolkit/core/PaintManager.h"
 
 namespace VellumUI {
@@ -38,6 +39,26 @@ void MControl::NotifyAccessible(AccessibleEvent event, int item) const {
     if (m_manager) {
         m_manager->GetAccessibleTree().Notify(event, this, item);
     }
+}
+
+void MenuItem::DescribeAccessible(AccessibleNode& node) const {
+    if (m_separator) {
+        node.role = AccessibleRole::Filler;
+        return;
+    }
+    node.role = AccessibleRole::MenuItem;
+    node.name = AccessibleNameOr(m_title);
+    node.states = kAccSelectable | (IsHover() ? kAccSelected : 0) |
+                  (m_check ? kAccCheckable | kAccChecked : 0);
+    node.actions = kAccPress;
+}
+
+bool MenuItem::DoAccessibleAction(int item, AccessibleAction action) {
+    if (item >= 0 || action != kAccPress || !IsSelectable()) {
+        return false;
+    }
+    Activate();
+    return true;
 }
 
 } // namespace VellumUI
