@@ -83,7 +83,7 @@ void CRadioButton::DescribeAccessible(AccessibleNode& node) const {
 
 bool CRadioButton::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
     const int step = ArrowStep(key);
-    if (step == 0 || modifiers != 0 || !m_enabled) {
+    if (step == 0 || modifiers != 0 || !m_enabled || !HasKeyboardFocus()) {
         return CCheckButton::OnControlKeyDown(key, repeat, modifiers);
     }
     std::vector<CRadioButton*> group;
@@ -239,7 +239,7 @@ bool MTabCtrl::DoAccessibleAction(int item, AccessibleAction action) {
 bool MTabCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
     const int step = ArrowStep(key);
     const int count = GetItemCount();
-    if (step == 0 || modifiers != 0 || !m_enabled || count == 0) {
+    if (step == 0 || modifiers != 0 || !m_enabled || count == 0 || !HasKeyboardFocus()) {
         return MControlFont::OnControlKeyDown(key, repeat, modifiers);
     }
     int index = m_selected;

@@ -35,6 +35,10 @@ bool MControl::IsKeyboardFocusable() const {
     return (node.states & kAccFocusable) != 0;
 }
 
+bool MControl::HasKeyboardFocus() const {
+    return m_manager && m_manager->GetFocusControl() == this;
+}
+
 void MControl::NotifyAccessible(AccessibleEvent event, int item) const {
     if (m_manager) {
         m_manager->GetAccessibleTree().Notify(event, this, item);

@@ -218,6 +218,9 @@ public:
     // Whether Tab stops at the control: a tab stop, or a control whose
     // description is focusable. Visible and enabled are the caller's.
     bool IsKeyboardFocusable() const;
+    // Whether the window's keyboard focus is on this control: arrows move
+    // within a control only then, not when routing hands them round.
+    bool HasKeyboardFocus() const;
     // Tells the window's assistive technology of a change to the control
     // (item -1) or one of its items, when a client listens.
     void NotifyAccessible(AccessibleEvent event, int item = -1) const;

@@ -102,7 +102,7 @@ int KeyboardCtrl::GetAccessibleFocusItem() const {
 }
 
 bool KeyboardCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
-    if (!m_enabled || modifiers != 0 || !IsArrow(key)) {
+    if (!m_enabled || modifiers != 0 || !IsArrow(key) || !HasKeyboardFocus()) {
         return MPanel::OnControlKeyDown(key, repeat, modifiers);
     }
     std::vector<Rect> rects;
@@ -183,7 +183,7 @@ int KeyFuncControl::GetAccessibleFocusItem() const {
 }
 
 bool KeyFuncControl::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
-    if (!m_enabled || modifiers != 0 || !IsArrow(key)) {
+    if (!m_enabled || modifiers != 0 || !IsArrow(key) || !HasKeyboardFocus()) {
         return MPanel::OnControlKeyDown(key, repeat, modifiers);
     }
     std::vector<Rect> rects;
@@ -317,7 +317,7 @@ bool CDeviceCtrl::DoAccessibleAction(int item, AccessibleAction action) {
 }
 
 bool CDeviceCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
-    if (!m_enabled || modifiers != 0 || (key != VK_UP && key != VK_DOWN)) {
+    if (!m_enabled || modifiers != 0 || (key != VK_UP && key != VK_DOWN) || !HasKeyboardFocus()) {
         return MControlFont::OnControlKeyDown(key, repeat, modifiers);
     }
     // The entries shown, top to bottom.

@@ -224,7 +224,8 @@ bool ListBoxBase::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
         return true;
     }
     // Up and Down choose the row above or below, as a click on it would.
-    if ((key == VK_UP || key == VK_DOWN) && modifiers == 0 && m_enabled && m_edit < 0) {
+    if ((key == VK_UP || key == VK_DOWN) && modifiers == 0 && m_enabled && m_edit < 0 &&
+        HasKeyboardFocus()) {
         const int count = GetItemCount();
         if (count == 0) {
             return false;

@@ -154,5 +154,31 @@ TEST_F(AccessibleTreeTest, ChoosingATabThroughTheTreeShowsItsPageAndTellsTheClie
     EXPECT_FALSE(source->DoAction(reset.id, VellumUI::kAccSelect));
 }
 
+TEST_F(AccessibleTreeTest, TickingABoxChangesItsStateAndTellsTheListeningClient) {
+    ShowPage(kLanguageEnglish, 4);
+    const VellumUI::HWND hwnd = dlg->GetSafeHwnd();
+    AccessibleNode box;
+    ASSERT_TRUE(headless->Accessibility().Find(hwnd, AccessibleRole::CheckBox,
+                                               L"Start with the system", box));
+    const bool checked = (box.states & VellumUI::kAccChecked) != 0;
+    headless->Accessibility().ClearEvents();
+    ASSERT_TRUE(headless->Accessibility().GetSource(hwnd)->DoAction(box.id, VellumUI::kAccToggle));
+    Pump();
+    AccessibleNode after;
+    ASSERT_TRUE(headless->Accessibility().Find(hwnd, AccessibleRole::CheckBox,
+                                               L"Start with the system", after));
+    EXPECT_NE((after.states & VellumUI::kAccChecked) != 0, checked);
+    const auto& events = headless->Accessibility().Events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const auto& e) {
+        return e.event == VellumUI::AccessibleEvent::StateChanged && e.id == box.id;
+    }));
+    // Until a client asks, nothing is reported.
+    headless->Accessibility().SetListening(false);
+    headless->Accessibility().ClearEvents();
+    headless->Accessibility().GetSource(hwnd)->DoAction(box.id, VellumUI::kAccToggle);
+    Pump();
+    EXPECT_TRUE(headless->Accessibility().Events().empty());
+}
+
 } // namespace
 } // namespace Quillon::Testing

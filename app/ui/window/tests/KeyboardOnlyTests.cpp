@@ -159,6 +159,27 @@ TEST_F(KeyboardOnlyTest, TabArrowsAndEnterGiveKeyATheFunctionOfB) {
     EXPECT_TRUE(PressAndSee(kOutB)) << OutputText();
 }
 
+TEST_F(KeyboardOnlyTest, ArrowsMoveOnlyInTheFocusedControl) {
+    // The list's focus stands on its chosen row.
+    ASSERT_TRUE(TabTo(AccessibleRole::ListItem, L"Profile 1"));
+    const auto before = Focused();
+    ASSERT_TRUE(before);
+    // Neither the keyboard view nor the picker beside the list takes them.
+    Press(VellumUI::VK_RIGHT);
+    Press(VellumUI::VK_LEFT);
+    const auto after = Focused();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->id, before->id);
+    EXPECT_EQ(after->role, AccessibleRole::ListItem);
+    // Down chooses the next profile, as a click on it would.
+    Press(VellumUI::VK_DOWN);
+    const auto next = Focused();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->role, AccessibleRole::ListItem);
+    EXPECT_NE(next->name, before->name);
+    EXPECT_TRUE(next->states & VellumUI::kAccSelected);
+}
+
 TEST_F(KeyboardOnlyTest, ShiftTabVisitsTheSameControlsBackwards) {
     std::vector<VellumUI::AccessibleId> forward;
     for (int i = 0; i < kMostTabs; ++i) {
