@@ -81,12 +81,14 @@ bool CCheckButton::OnControlLButtonDown(WPARAM flags, Point p) {
 void CCheckButton::OnClicked() {
     m_check = !m_check;
     UpdateControl(false);
+    NotifyAccessible(AccessibleEvent::StateChanged);
     SendMessageW(kNotifyClick, 0, 0);
 }
 
 void CCheckButton::OnKeyCheck() {
     m_check = !m_check;
     UpdateControl(false);
+    NotifyAccessible(AccessibleEvent::StateChanged);
     SendMessageW(kNotifyKeyCheck, 0, m_check ? 1 : 0);
 }
 
@@ -157,6 +159,7 @@ void CRadioButton::OnClicked() {
     m_check = true;
     ResetGroupCheck();
     UpdateControl(false);
+    NotifyAccessible(AccessibleEvent::StateChanged);
     SendMessageW(kNotifyClick, 0, 0);
 }
 
@@ -164,6 +167,7 @@ void CRadioButton::OnKeyCheck() {
     m_check = true;
     ResetGroupCheck();
     UpdateControl(false);
+    NotifyAccessible(AccessibleEvent::StateChanged);
     SendMessageW(kNotifyKeyCheck, 0, 1);
 }
 

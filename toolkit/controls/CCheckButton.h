@@ -27,6 +27,7 @@ public:
     void SetControlFocus(bool focus) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
     bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
 
 protected:
     int CellCount() const override { return 2 * kStateCount; }
@@ -57,6 +58,10 @@ public:
     const std::wstring& GetGroupName() const { return m_group; }
     // Unchecks the other radio buttons of the group; false without parent.
     bool ResetGroupCheck();
+    void DescribeAccessible(AccessibleNode& node) const override;
+    // The arrows move to the previous or next radio button of the group
+    // and check it.
+    bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
 
 protected:
     void OnClicked() override;
@@ -81,6 +86,8 @@ public:
     const std::wstring& GetGroupName() const { return m_group; }
     bool ResetGroupCheck();
     void SetVisibleBorder(bool on);
+    void DescribeAccessible(AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
 
     // Hover changes wait for the next repaint made for another reason.
     bool OnControlMouseMove(WPARAM flags, Point p) override;

@@ -34,6 +34,8 @@ public:
     bool OnControlMouseMove(WPARAM flags, Point p) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
     bool OnControlLButtonUp(WPARAM flags, Point p) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
 
 protected:
     // Sets the state; a change repaints from the cache.
@@ -119,6 +121,7 @@ class CSwitchButton : public MButton {
 public:
     void SetCheck(bool check);
     bool GetCheck() const { return m_check; }
+    void DescribeAccessible(AccessibleNode& node) const override;
 
 protected:
     void OnClicked() override;

@@ -137,8 +137,8 @@ bool CComboBoxList::OnControlScroll(int, int direction, Point p) {
     return true;
 }
 
-// Kept on purpose beyond a mouse-only list: the arrows move the highlight
-// and Enter chooses, so that a combo box can be used from the keyboard.
+// Kept on purpose beyond a mouse-only list: the arrows move the highlight,
+// Enter chooses and Escape closes, so that a combo box can be used from the keyboard.
 bool CComboBoxList::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
     const int count = GetItemCount();
     switch (key) {
@@ -155,6 +155,12 @@ bool CComboBoxList::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
     case VK_RETURN:
         if (m_hoverRow >= 0) {
             Choose(m_hoverRow);
+        }
+        return true;
+    case VK_ESCAPE:
+        // Closes the drop-down and keeps the choice as it was.
+        if (auto* popup = dynamic_cast<CComboBoxWnd*>(GetParent())) {
+            popup->CloseWindow();
         }
         return true;
     default:

@@ -167,6 +167,8 @@ public:
     bool OnControlMouseMove(WPARAM flags, Point p) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
     bool OnControlLButtonUp(WPARAM flags, Point p) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
 
 private:
     void SetState(int state);

@@ -101,6 +101,8 @@ public:
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
     bool OnControlLButtonUp(WPARAM flags, Point p) override;
     bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
 
 private:
     void ApplyStyle();

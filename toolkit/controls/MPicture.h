@@ -40,6 +40,7 @@ public:
     void SetCustomRect(const Rect& source) { m_custom = source; }
     int GetShowMode() const { return m_mode; }
 
+    void DescribeAccessible(AccessibleNode& node) const override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
 
 protected:
@@ -72,6 +73,7 @@ public:
     bool OnControlMouseMove(WPARAM flags, Point p) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
     bool OnControlLButtonUp(WPARAM flags, Point p) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
 
 private:

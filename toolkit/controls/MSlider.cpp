@@ -70,6 +70,7 @@ int MSlider::SetProgress(int value) {
     m_value = value;
     PlaceThumb();
     UpdateControl(true);
+    NotifyAccessible(AccessibleEvent::ValueChanged);
     return m_value;
 }
 
@@ -119,6 +120,7 @@ void MSlider::MoveThumbPos(Point p) {
         m_thumb = {m_rect.left, m_rect.top, m_rect.left + m_thumbWidth, m_rect.top + m_thumbHeight};
     }
     UpdateControl(true);
+    NotifyAccessible(AccessibleEvent::ValueChanged);
     SendMessageW(kNotifyScrollPos, static_cast<WPARAM>(m_value), 0);
 }
 
@@ -257,6 +259,7 @@ void MProgress::SetProgress(int value) {
     if (value != m_value) {
         m_value = value;
         UpdateControl(true);
+        NotifyAccessible(AccessibleEvent::ValueChanged);
     }
 }
 

@@ -52,6 +52,7 @@ public:
     bool OnControlLButtonUp(WPARAM flags, Point p) override;
     bool OnControlScroll(int kind, int direction, Point p) override;
     bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
 
 private:
     void PlaceThumb();
@@ -83,6 +84,7 @@ public:
     // While running the bar repaints on the window's tick.
     void SetRun(bool run);
 
+    void DescribeAccessible(AccessibleNode& node) const override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
 
 private:

@@ -104,6 +104,13 @@ public:
     bool OnControlMouseMove(WPARAM flags, Point p) override;
     bool OnControlLButtonUp(WPARAM flags, Point p) override;
     void OnControlTimer() override;
+    void DescribeAccessible(AccessibleNode& node) const override;
+    int GetAccessibleItemCount() const override { return GetItemCount(); }
+    bool DescribeAccessibleItem(int index, AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
+    int GetAccessibleFocusItem() const override { return m_selected; }
+    // The arrows select the previous or next visible tab.
+    bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
 
 private:
     int FitWidth(int requested, int minimum, int available) const;

@@ -35,6 +35,7 @@ public:
     MarkSplit SplitMark() const;
 
     void SetControlTitle(const std::wstring& text) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
     bool OnControlScroll(int, int, Point) override { return true; }
     // Takes the pointer inside, so that the wheel comes here first.
@@ -85,6 +86,7 @@ public:
     void SetTransparent(int startPct, int endPct, std::uint32_t colorref);
     void SetFrame(bool on, std::uint32_t argb);
 
+    void DescribeAccessible(AccessibleNode& node) const override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
 
 private:

@@ -346,7 +346,7 @@ bool MControl::OnScroll(int kind, int direction, Point p) {
 }
 
 bool MControl::OnKeyDown(UINT key, UINT repeat, UINT modifiers) {
-    if (!m_visible || !m_response) {
+    if (!m_visible || !m_response || (m_manager && m_manager->HasSeenKey(this))) {
         return false;
     }
     {

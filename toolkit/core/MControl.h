@@ -17,6 +17,7 @@
 #include "toolkit/core/ControlChildren.h"
 #include "toolkit/core/MObject.h"
 #include "toolkit/core/Surface.h"
+#include "toolkit/platform/Accessibility.h"
 #include "toolkit/platform/Platform.h"
 
 #include <atomic>
@@ -193,6 +194,37 @@ public:
     // Reports `code` to the parent with this control's id.
     LRESULT SendMessageW(unsigned code, WPARAM wParam, LPARAM lParam);
 
+    // Assistive technology and keyboard operation (ControlAccessible.cpp).
+    // How the control shows in its window's accessible tree: role, name,
+    // states, value and actions (rect, id and children are the tree's).
+    // The default is a filler: drawn only, its children take its place.
+    virtual void DescribeAccessible(AccessibleNode& node) const;
+    // Items the control draws itself (keys, rows, tabs), each a node of its
+    // own after the control's child controls.
+    virtual int GetAccessibleItemCount() const { return 0; }
+    virtual bool DescribeAccessibleItem(int, AccessibleNode&) const { return false; }
+    // Carries out `action` on the control (item -1) or on one of its items,
+    // as the mouse or the keyboard would; false when there is no such action.
+    virtual bool DoAccessibleAction(int item, AccessibleAction action);
+    // The item the keyboard is on (-1: none) for controls with items.
+    virtual int GetAccessibleFocusItem() const { return -1; }
+    // A name given by the program where the control shows no text (an
+    // icon-only button); it comes before the title and the tooltip.
+    void SetAccessibleName(const std::wstring& name) { m_accessibleName = name; }
+    const std::wstring& GetAccessibleName() const { return m_accessibleName; }
+    // The first non-empty of the given name, `shown` (the control's own
+    // text) and the tooltip.
+    std::wstring AccessibleNameOr(const std::wstring& shown) const;
+    // Whether Tab stops at the control: a tab stop, or a control whose
+    // description is focusable. Visible and enabled are the caller's.
+    bool IsKeyboardFocusable() const;
+    // Whether the window's keyboard focus is on this control: arrows move
+    // within a control only then, not when routing hands them round.
+    bool HasKeyboardFocus() const;
+    // Tells the window's assistive technology of a change to the control
+    // (item -1) or one of its items, when a client listens.
+    void NotifyAccessible(AccessibleEvent event, int item = -1) const;
+
     // The cached picture. UpdateMemDC marks the control clean, (re)creates
     // the cache when the size changed, copies what lies under the control in
     // `dc` into each control-wide cell of the cache and returns a context on
@@ -243,6 +275,7 @@ protected:
     bool m_notifyKey = false;
     bool m_mouseOutside = true;
     std::wstring m_tooltip;
+    std::wstring m_accessibleName;
     std::optional<CursorKind> m_cursor;
 
     ControlChildren m_children;

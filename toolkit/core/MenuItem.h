@@ -70,6 +70,8 @@ public:
 
     // MControl.
     void DrawControl(cairo_t* dc, const Rect& rect) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
     void SetControlEnabled(bool enabled) override;
     bool OnControlMouseMove(WPARAM flags, Point p) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;

@@ -33,6 +33,7 @@ void MenuWnd::CloseWindow() {
 bool MenuWnd::Create(HWND owner, Point point, UINT messageId) {
     m_messageId = messageId;
     m_chosen = false;
+    m_manager.GetAccessibleTree().SetRootRole(AccessibleRole::Menu);
     m_hadWindow = MPopupWnd::Create(owner, {point.x, point.y, point.x + m_width, point.y + m_width},
                                     L"Menu Window");
     return m_hadWindow;

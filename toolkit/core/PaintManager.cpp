@@ -73,6 +73,7 @@ void PaintManager::Init(HWND hwnd, MObject* dialog) {
         AddTempFont(L"Arial", arial);
     }
     m_initialized = true;
+    m_accessible.Attach(hwnd);
     m_scrollVId = kScrollVerticalResId;
     m_scrollHId = kScrollHorizontalResId;
     AddGDITempFont(kEmbeddedFontResId);
@@ -84,6 +85,7 @@ void PaintManager::DestroyData() {
     }
     // The tick thread must be gone before the controls it calls.
     KillMTimer();
+    m_accessible.Detach();
     m_backImage.reset();
     m_picture = Surface();
     m_backgroundPicture = Surface();
@@ -327,6 +329,7 @@ void PaintManager::ForgetControl(MControl* control) {
     m_caret.Forget(control);
     m_timers.RemoveTicks({control});
     KillTimer(control);
+    m_accessible.Forget(control);
 }
 
 // Invalidation.
@@ -552,6 +555,7 @@ void PaintManager::OnPaint() {
         }
     }
     DrawCaret(cr, drawRect);
+    DrawFocusRing(cr, drawRect);
     if (m_layered) {
         FinishLayeredPicture(update);
     }

@@ -16,6 +16,7 @@
 // the control and leaves the rest of the request to the next paint.
 #pragma once
 
+#include "toolkit/core/AccessibleTree.h"
 #include "toolkit/core/Caret.h"
 #include "toolkit/core/ControlTimers.h"
 #include "toolkit/core/MControl.h"
@@ -88,8 +89,16 @@ public:
     // so that no tick reaches one whose destruction has begun.
     void ReleaseTicks(MControl* root);
 
-    // Focus and hover.
+    // Focus and hover. A focus the keyboard moved shows the focus ring
+    // (FocusRing.cpp) until the mouse presses.
     void SetFocusControl(MControl* control);
+    void SetFocusControl(MControl* control, bool byKeyboard);
+    bool IsFocusRingShown() const { return m_focusRing && m_focus; }
+    // While a key goes round the controls after the focused one saw it:
+    // that control, which lets it pass.
+    bool HasSeenKey(const MControl* control) const { return control == m_keySeen; }
+    // The window's accessible tree (AccessibleTree.h).
+    AccessibleTree& GetAccessibleTree() { return m_accessible; }
     MControl* GetFocusControl() const { return m_focus; }
     void SetFocusControlQuiet(MControl* control) { m_focus = control; }
     MControl* GetHoverControl() const { return m_children.hover; }
@@ -234,7 +243,15 @@ private:
     void ReleaseHover(WPARAM flags, Point p, bool& pressed, MControl::Handler release);
     void DoubleClickHover(WPARAM flags, Point p, MControl::Handler doubleClick);
     void OnKeyDown(UINT key, UINT repeat);
+    void RouteKey(UINT key, UINT modifiers);
     bool MoveTabFocus(bool backward);
+    // Enter and Space on the focused control, when it did not take them:
+    // its press or toggle (FocusRing.cpp).
+    bool ActivateFocus(UINT key, UINT modifiers);
+    // The focus ring of the focused control, in window coordinates.
+    Rect FocusRingRect() const;
+    void DrawFocusRing(cairo_t* cr, const Rect& rect);
+    void InvalidateFocusRing();
     Platform* GetPlatform() const;
     static UINT ModifierValue();
 
@@ -286,7 +303,10 @@ private:
     bool m_captured = false;
     bool m_wndDrag = true;
     MControl* m_focus = nullptr;
+    bool m_focusRing = false;
+    MControl* m_keySeen = nullptr;
     MControl* m_dragPending = nullptr;
+    AccessibleTree m_accessible{*this};
 
     // Tooltip.
     std::unique_ptr<TooltipWindow> m_tooltip;

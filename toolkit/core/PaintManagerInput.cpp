@@ -5,6 +5,8 @@
 #include "toolkit/core/Manager.h"
 #include "toolkit/platform/Messages.h"
 
+#include <algorithm>
+
 namespace VellumUI {
 
 namespace {
@@ -67,36 +69,27 @@ bool PaintManager::PreTranslateMessage(const Msg& msg) {
 }
 
 bool PaintManager::MoveTabFocus(bool backward) {
-    MControl* next = nullptr;
-    {
-        std::lock_guard guard(m_children.controlsLock);
-        auto focusable = [](const MControl* c) {
-            return c->IsVisible() && c->IsEnabled() && c->IsTabStop();
-        };
-        const size_t count = m_children.controls.size();
-        size_t start = count;
-        for (size_t i = 0; i < count; ++i) {
-            if (m_children.controls[i].get() == m_focus) {
-                start = i;
-            }
-        }
-        // Scan from the one after (or before) the focus, wrapping round.
-        for (size_t step = 1; step <= count && !next; ++step) {
-            size_t index;
-            if (start == count) {
-                index = backward ? count - step : step - 1;
-            } else {
-                index = backward ? (start + count - step) % count : (start + step) % count;
-            }
-            if (focusable(m_children.controls[index].get())) {
-                next = m_children.controls[index].get();
-            }
-        }
-    }
-    if (!next || next == m_focus) {
+    const std::vector<MControl*> order = m_accessible.FocusOrder();
+    if (order.empty()) {
         return false;
     }
-    SetFocusControl(next);
+    const auto at = std::find(order.begin(), order.end(), m_focus);
+    const size_t count = order.size();
+    size_t index;
+    if (at == order.end()) {
+        index = backward ? count - 1 : 0;
+    } else {
+        const size_t current = static_cast<size_t>(at - order.begin());
+        index = backward ? (current + count - 1) % count : (current + 1) % count;
+    }
+    MControl* next = order[index];
+    if (next == m_focus) {
+        if (!m_focusRing) {
+            SetFocusControl(next, true);
+        }
+        return true;
+    }
+    SetFocusControl(next, true);
     return true;
 }
 
@@ -104,6 +97,7 @@ void PaintManager::SetFocusControl(MControl* control) {
     if (control == m_focus) {
         return;
     }
+    InvalidateFocusRing();
     if (m_focus) {
         m_focus->SetControlFocus(false);
     }
@@ -111,6 +105,20 @@ void PaintManager::SetFocusControl(MControl* control) {
         control->SetControlFocus(true);
     }
     m_focus = control;
+    InvalidateFocusRing();
+    if (control) {
+        m_accessible.Notify(AccessibleEvent::FocusChanged, control,
+                            control->GetAccessibleFocusItem());
+    }
+}
+
+void PaintManager::SetFocusControl(MControl* control, bool byKeyboard) {
+    if (m_focusRing != byKeyboard) {
+        InvalidateFocusRing();
+        m_focusRing = byKeyboard;
+    }
+    SetFocusControl(control);
+    InvalidateFocusRing();
 }
 
 void PaintManager::OnMouseMove(WPARAM flags, Point p) {
@@ -242,6 +250,10 @@ void PaintManager::DoubleClickHover(WPARAM flags, Point p, MControl::Handler dou
 
 void PaintManager::OnLButtonDown(WPARAM flags, Point p) {
     m_dblClk = false;
+    if (m_focusRing) {
+        InvalidateFocusRing();
+        m_focusRing = false;
+    }
     if (PressHover(flags, p, m_leftPressed, &MControl::OnLButtonDown)) {
         return;
     }
@@ -297,6 +309,21 @@ void PaintManager::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
 
 void PaintManager::OnKeyDown(UINT key, UINT) {
     const UINT modifiers = ModifierValue();
+    // The focused control first, wherever it sits; then its press on Enter
+    // or Space; then the routing the mouse set up.
+    if (m_focus && m_focus->IsVisible() && m_focus->IsEnabled()) {
+        if (m_focus->OnKeyDown(key, 1, modifiers) || ActivateFocus(key, modifiers)) {
+            return;
+        }
+        // The routing below passes the focused control by: it has seen
+        // the key.
+        m_keySeen = m_focus;
+    }
+    RouteKey(key, modifiers);
+    m_keySeen = nullptr;
+}
+
+void PaintManager::RouteKey(UINT key, UINT modifiers) {
     if (m_children.hover && m_children.hover->OnKeyDown(key, 1, modifiers)) {
         return;
     }

@@ -15,6 +15,7 @@ public:
 
     std::wstring GetClassNameW() const override { return kClassName; }
     void DrawControl(cairo_t* dc, const Rect& rect) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
 
     // The body, straight from the skin folder at its own size.
     bool SetImage(const std::wstring& file, int frames) override;

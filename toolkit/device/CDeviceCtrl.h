@@ -40,6 +40,13 @@ public:
     void DrawControl(cairo_t* dc, const Rect& rect) override;
     bool OnControlMouseMove(WPARAM flags, Point p) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
+    int GetAccessibleItemCount() const override;
+    bool DescribeAccessibleItem(int index, AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
+    int GetAccessibleFocusItem() const override { return m_keyFocus; }
+    // Up and Down move between the entries shown; Enter and Space choose.
+    bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
 
     void AddDevice(const std::wstring& name, int vid, int pid, int type, bool flag);
     void SetDeviceState(int type, int state);
@@ -65,6 +72,7 @@ private:
     std::array<ImagePtr, kModeCount> m_modeIcons;
     int m_hover = -1;
     int m_current = -1;
+    int m_keyFocus = -1; // the entry the keyboard is on
     int m_connected = 0;
 };
 

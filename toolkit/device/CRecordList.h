@@ -52,6 +52,8 @@ protected:
     bool CommitsEditOnWheel() const override { return true; }
     Rect EditorRect(int row) const override;
     bool CommitEdit(int row, const std::wstring& text) override;
+    std::wstring AccessibleRowName(int index) const override;
+    void ChooseRow(int index) override;
     void DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) override;
     // Only a right-click on a step is reported.
     bool ReportsRightClickBetweenRows() const override { return false; }

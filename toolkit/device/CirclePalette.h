@@ -24,6 +24,7 @@ public:
     std::wstring GetClassNameW() const override { return kClassName; }
     void SetControlRect(const Rect& rect) override;
     void DrawControl(cairo_t* dc, const Rect& rect) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
     bool OnControlMouseMove(WPARAM flags, Point p) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
     bool OnControlLButtonUp(WPARAM flags, Point p) override;

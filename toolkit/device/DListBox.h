@@ -51,6 +51,8 @@ protected:
     bool CanEdit() const override { return m_editEnabled; }
     Rect EditorRect(int row) const override;
     bool CommitEdit(int row, const std::wstring& text) override;
+    std::wstring AccessibleRowName(int index) const override { return GetItemText(index); }
+    void ChooseRow(int index) override;
     void DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) override;
 
 private:

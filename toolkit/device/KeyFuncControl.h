@@ -53,6 +53,14 @@ public:
     bool OnControlMouseMove(WPARAM flags, Point p) override;
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
     bool OnControlScroll(int, int, Point) override { return true; }
+    void DescribeAccessible(AccessibleNode& node) const override;
+    int GetAccessibleItemCount() const override;
+    bool DescribeAccessibleItem(int index, AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
+    int GetAccessibleFocusItem() const override;
+    // The arrows move between the items by position; Enter and Space press
+    // the item.
+    bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
 
     void InitItemInfo();
     void ClearItems();
@@ -86,6 +94,7 @@ private:
     int m_pressed = -1;
     int m_checked = -1;
     int m_lastTip = -1;
+    int m_keyFocus = -1; // the item the keyboard is on
 };
 
 } // namespace VellumUI

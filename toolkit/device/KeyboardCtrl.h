@@ -78,6 +78,14 @@ public:
     bool OnControlRButtonDown(WPARAM flags, Point p) override;
     bool OnControlRButtonUp(WPARAM flags, Point p) override;
     void OnControlTimer() override;
+    void DescribeAccessible(AccessibleNode& node) const override;
+    int GetAccessibleItemCount() const override;
+    bool DescribeAccessibleItem(int index, AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
+    int GetAccessibleFocusItem() const override;
+    // The arrows move the keyboard's key by position; Enter and Space
+    // click it.
+    bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
 
     // Keys.
     int AddKeyItem(const std::wstring& label, const std::wstring& desc, std::uint32_t keyValue,
@@ -146,6 +154,8 @@ public:
 
 private:
     Rect HitRect(const KEY_INFO& key) const;
+    // What a click on key `index` does (selection, paint, notification).
+    void ClickKey(int index);
     Rect DrawRect(const KEY_INFO& key) const;
     int HitTestLocked(Point p) const;
     void Repaint();
@@ -176,6 +186,7 @@ private:
     std::atomic<int> m_mode{kModeBlocks}; // read by the tick
     int m_hover = -1;
     int m_selected = -1;
+    int m_keyFocus = -1; // the key the keyboard is on
     int m_musicBrightness = 255;
     std::uint32_t m_customColour = 0x0000FF;
     std::uint32_t m_currentKeyValue = 0;

@@ -110,6 +110,12 @@ bool KeyboardCtrl::OnControlLButtonUp(WPARAM, Point p) {
     if (!m_rect.Contains(p)) {
         return false;
     }
+    ClickKey(m_selected);
+    return false;
+}
+
+void KeyboardCtrl::ClickKey(int index) {
+    m_selected = index;
     m_currentKeyValue = 0;
     const int selected = m_selected;
     {
@@ -126,7 +132,6 @@ bool KeyboardCtrl::OnControlLButtonUp(WPARAM, Point p) {
         Repaint();
     }
     SendMessageW(kNotifyKeyClick, IndexParam(m_selected), static_cast<LPARAM>(m_currentKeyValue));
-    return false;
 }
 
 bool KeyboardCtrl::OnControlRButtonDown(WPARAM, Point p) {

@@ -223,6 +223,21 @@ bool ListBoxBase::OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) {
         CancelEdit();
         return true;
     }
+    // Up and Down choose the row above or below, as a click on it would.
+    if ((key == VK_UP || key == VK_DOWN) && modifiers == 0 && m_enabled && m_edit < 0 &&
+        HasKeyboardFocus()) {
+        const int count = GetItemCount();
+        if (count == 0) {
+            return false;
+        }
+        const int step = key == VK_UP ? -1 : 1;
+        const int row = m_selected < 0 ? 0 : std::clamp(m_selected + step, 0, count - 1);
+        if (row != m_selected) {
+            ChooseRow(row);
+            NotifyAccessible(AccessibleEvent::FocusChanged, row);
+        }
+        return true;
+    }
     return MPanel::OnControlKeyDown(key, repeat, modifiers);
 }
 

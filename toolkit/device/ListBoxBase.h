@@ -44,6 +44,11 @@ public:
     bool OnControlKeyDown(UINT key, UINT repeat, UINT modifiers) override;
     void SetControlFocus(bool focus) override;
     LRESULT OnMessage(unsigned id, unsigned code, WPARAM wParam, LPARAM lParam) override;
+    void DescribeAccessible(AccessibleNode& node) const override;
+    int GetAccessibleItemCount() const override;
+    bool DescribeAccessibleItem(int index, AccessibleNode& node) const override;
+    bool DoAccessibleAction(int item, AccessibleAction action) override;
+    int GetAccessibleFocusItem() const override;
 
     virtual int GetItemCount() const = 0;
     // False for an invalid index; clears hover and selection.
@@ -88,6 +93,11 @@ protected:
     void RowsAdded();
     // Draws visible row `index` at `row` (RowRect's rect); items locked.
     virtual void DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& font) = 0;
+    // What a screen reader says for a row.
+    virtual std::wstring AccessibleRowName(int index) const = 0;
+    // The row chosen from the keyboard or by assistive technology: what a
+    // click on it does.
+    virtual void ChooseRow(int index) = 0;
     // Whether a right-click between rows is reported (with kNoRow).
     virtual bool ReportsRightClickBetweenRows() const { return true; }
     // The editor's style with the toolkit's font at the control's size.

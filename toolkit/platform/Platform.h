@@ -29,6 +29,8 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace VellumUI {
 
+class AccessibilityBridge;
+
 struct Msg {
     HWND hwnd = kNoWindow;
     UINT message = 0;
@@ -292,6 +294,10 @@ public:
     virtual std::wstring ShowFileDialog(HWND owner, const FileDialogRequest& request) = 0;
     virtual bool SetClipboardText(const std::wstring& text) = 0;
     virtual std::wstring GetClipboardText() = 0;
+
+    // Assistive technology (Accessibility.h): the back end's bridge, or
+    // null where it has none. UI thread only.
+    virtual AccessibilityBridge* GetAccessibility() { return nullptr; }
 };
 
 } // namespace VellumUI

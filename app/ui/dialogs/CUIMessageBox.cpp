@@ -86,6 +86,7 @@ void CUIMessageBox::InitUI(const Rect& client) {
 
 bool CUIMessageBox::OnInitDialog() {
     MDialog::OnInitDialog();
+    GetManager().GetAccessibleTree().SetRootRole(VellumUI::AccessibleRole::Alert);
     SetWindowPos(VellumUI::ZOrder::Top, nullptr);
     return true;
 }

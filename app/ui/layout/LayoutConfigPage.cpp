@@ -36,7 +36,8 @@ constexpr ControlSpec kConfig[] = {
      .parent = C,
      .skin = L"img_combobox.png",
      .frames = 4,
-     .place = At(Near(100), Near(150), Near(300), Near(188))},
+     .place = At(Near(100), Near(150), Near(300), Near(188)),
+     .nameId = 150},
     {.id = Id::kAutorun,
      .className = L"CCheckButton",
      .role = I,
@@ -92,7 +93,8 @@ constexpr ControlSpec kConfig[] = {
     {.id = Id::kKeyboardPicture,
      .className = L"KeyboardCtrl",
      .parent = C,
-     .place = At(Near(360), Near(120), Far(-40), Far(-120))},
+     .place = At(Near(360), Near(120), Far(-40), Far(-120)),
+     .nameId = 304},
 };
 
 } // namespace

@@ -45,7 +45,8 @@ constexpr ControlSpec kKeyPage_[] = {
      .parent = K,
      .skin = L"img_edit.png",
      .frames = 4,
-     .place = At(Near(80), Near(100), Near(320), Far(-1))},
+     .place = At(Near(80), Near(100), Near(320), Far(-1)),
+     .nameId = 1601},
     // Mode 101; its rect comes from the keyboard's layout file.
     {.id = Id::kKeyView, .className = L"KeyboardCtrl", .role = I, .parent = K, .textId = 304},
     {.id = Id::kKeyFunction,
@@ -54,7 +55,8 @@ constexpr ControlSpec kKeyPage_[] = {
      .parent = K,
      .skin = L"img_customkey.png",
      .frames = 4,
-     .place = At(Near(340), Far(-270), Far(-1), Far(-1))},
+     .place = At(Near(340), Far(-270), Far(-1), Far(-1)),
+     .nameId = 1602},
 };
 
 } // namespace

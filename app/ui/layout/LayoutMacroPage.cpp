@@ -96,7 +96,8 @@ constexpr ControlSpec kMacro[] = {
      .parent = M,
      .skin = L"img_edit.png",
      .frames = 4,
-     .place = At(Near(80), Near(95), Near(320), Far(-1))},
+     .place = At(Near(80), Near(95), Near(320), Far(-1)),
+     .nameId = 300},
     Text(Id::kInsertHeading, 301, Row(kSettingsX, 60, 200)),
     // The place list, the delay field, the mouse button list and the fixed
     // delay report nothing the controller acts on: Insert reads the first
@@ -107,11 +108,12 @@ constexpr ControlSpec kMacro[] = {
      .parent = M,
      .skin = L"img_combobox.png",
      .frames = 4,
-     .place = Row(kSettingsX, 95, 280, 38)},
+     .place = Row(kSettingsX, 95, 280, 38),
+     .nameId = 301},
     Radio(Id::kKeyRadio, 304, L"MACRO_EVENT", Row(kSettingsX, 145, 180)),
     Radio(Id::kMouseRadio, 305, L"MACRO_EVENT", Row(kSettingsX, 180, 180)),
     Radio(Id::kDelayRadio, 306, L"MACRO_EVENT", Row(kSettingsX, 215, 180)),
-    Edit(Id::kKeyField, Row(kSettingsX + 200, 145, 200)),
+    Named(Edit(Id::kKeyField, Row(kSettingsX + 200, 145, 200)), 335),
     // The step editor's inputs: the key field for Keyboard, shown first;
     // the delay field and the mouse button list when their radio is.
     Hidden(Passive(Edit(Id::kDelayField, Row(kSettingsX + 200, 215, 100)))),
@@ -131,11 +133,11 @@ constexpr ControlSpec kMacro[] = {
     // The play settings column mirrors the insert column: a heading over
     // its field, then the three radios and the edit below them.
     Text(Id::kPlayHeading, 316, Row(kPlayX, 60, 200)),
-    Edit(Id::kPlayTimes, Row(kPlayX, 95, 60)),
+    Named(Edit(Id::kPlayTimes, Row(kPlayX, 95, 60)), 316),
     Radio(Id::kDelayMeasured, 317, L"DELAY_TIME", Row(kPlayX, 145, 180)),
     Radio(Id::kDelayNone, 318, L"DELAY_TIME", Row(kPlayX, 180, 180)),
     Radio(Id::kDelayFixed, 319, L"DELAY_TIME", Row(kPlayX, 215, 180)),
-    Passive(Edit(Id::kFixedDelay, Row(kPlayX, 255, 80))),
+    Named(Passive(Edit(Id::kFixedDelay, Row(kPlayX, 255, 80))), 319),
     Text(Id::kFixedDelayUnit, 320, Row(kPlayX + 90, 255, 100)),
     Button(Id::kRecord, 321, Row(kButtonsX + 130, 180, 120)),
     Button(Id::kStop, 322, Row(kButtonsX + 130, 180, 120), false),
@@ -167,7 +169,8 @@ constexpr ControlSpec kMacro[] = {
      .className = L"CRecordList",
      .role = I,
      .parent = M,
-     .place = At(Near(kSettingsX), Near(425), Far(-30), Far(-60))},
+     .place = At(Near(kSettingsX), Near(425), Far(-30), Far(-60)),
+     .nameId = 323},
     Button(Id::kSave, 329, At(Far(-160), Far(-50), Far(-30), Far(-15))),
 };
 

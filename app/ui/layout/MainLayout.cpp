@@ -64,6 +64,9 @@ void ApplyText(MControl& control, const ControlSpec& row) {
     if (row.tipId) {
         control.SetTooltip(LoadUIText(row.tipId));
     }
+    if (row.nameId) {
+        control.SetAccessibleName(LoadUIText(row.nameId));
+    }
 }
 
 } // namespace
@@ -118,7 +121,7 @@ void PlaceControls(MDialog& dialog, std::span<const ControlSpec> rows, int width
 
 void ApplyTexts(MDialog& dialog, std::span<const ControlSpec> rows) {
     for (const ControlSpec& row : rows) {
-        if (row.textId || row.tipId) {
+        if (row.textId || row.tipId || row.nameId) {
             if (MControl* control = dialog.GetControl(row.id)) {
                 ApplyText(*control, row);
             }

@@ -89,7 +89,16 @@ struct ControlSpec {
     bool centred = false;
     // Transparency in percent of an area's fill, top and bottom alike.
     std::uint8_t transparency = 0;
+    // What a screen reader calls a control that shows no text of its own
+    // (a list, a slider, an icon button): a text id.
+    int nameId = 0;
 };
+
+// A row with the name a screen reader gives it (text id `nameId`).
+constexpr ControlSpec Named(ControlSpec row, int nameId) {
+    row.nameId = nameId;
+    return row;
+}
 
 // The tables, in creation order: the frame and caption (with the page
 // containers and the home page), then the key assignment, light,

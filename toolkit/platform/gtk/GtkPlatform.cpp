@@ -4,6 +4,7 @@
 // toolkit's pictures.
 #include "common/Utf.h"
 #include "toolkit/platform/Messages.h"
+#include "toolkit/platform/gtk/GtkAccessible.h"
 #include "toolkit/platform/gtk/GtkNativeWindow.h"
 
 #include <gdk/gdkx.h>
@@ -23,6 +24,7 @@ std::unique_ptr<Platform> GtkPlatform::Create() {
     }
     std::unique_ptr<GtkPlatform> platform(new GtkPlatform());
     platform->m_screenPositions = GDK_IS_X11_DISPLAY(gdk_display_get_default());
+    platform->m_accessibility = std::make_unique<GtkAccessibility>();
     return platform;
 }
 
@@ -30,6 +32,10 @@ GtkPlatform::~GtkPlatform() {
     for (auto& [hwnd, n] : m_native) {
         gtk_widget_destroy(n->window);
     }
+}
+
+AccessibilityBridge* GtkPlatform::GetAccessibility() {
+    return m_accessibility.get();
 }
 
 GtkNativeWindow* GtkPlatform::Find(HWND hwnd) const {
@@ -107,7 +113,7 @@ bool GtkPlatform::NativeCreate(HWND hwnd, const WindowParams& params) {
     gtk_window_set_default_size(window, std::max(1, params.rect.Width()),
                                 std::max(1, params.rect.Height()));
     gtk_window_resize(window, std::max(1, params.rect.Width()), std::max(1, params.rect.Height()));
-    n->fixed = gtk_fixed_new();
+    n->fixed = CreateAccessibleCanvas(hwnd);
     gtk_widget_set_app_paintable(n->fixed, TRUE);
     gtk_container_add(GTK_CONTAINER(n->window), n->fixed);
     gtk_widget_show(n->fixed);

@@ -28,6 +28,7 @@
 namespace VellumUI {
 
 struct GtkNativeWindow;
+class GtkAccessibility;
 
 class GtkPlatform : public WindowSystem {
 public:
@@ -53,6 +54,8 @@ public:
     std::wstring ShowFileDialog(HWND owner, const FileDialogRequest& request) override;
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
+    // ATK, carried to AT-SPI by GTK's atk-bridge (GtkAccessible.h).
+    AccessibilityBridge* GetAccessibility() override;
 
     // Saves what the screen shows in `rect` (logical screen coordinates)
     // as a PNG: a real screenshot, for tests and bug reports. It holds the
@@ -84,6 +87,7 @@ private:
     // Windows have known places on one screen (X11; not under Wayland), so
     // the mouse can be handed to the capture window in its coordinates.
     bool m_screenPositions = false;
+    std::unique_ptr<GtkAccessibility> m_accessibility;
 };
 
 } // namespace VellumUI

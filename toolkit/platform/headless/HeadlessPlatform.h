@@ -16,6 +16,7 @@
 #pragma once
 
 #include "toolkit/platform/WindowSystem.h"
+#include "toolkit/platform/headless/HeadlessAccessibility.h"
 
 #include <map>
 #include <memory>
@@ -50,6 +51,9 @@ public:
     std::wstring ShowFileDialog(HWND owner, const FileDialogRequest& request) override;
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
+    AccessibilityBridge* GetAccessibility() override { return &m_accessibility; }
+    // The accessible trees of the windows, as a client reads them.
+    HeadlessAccessibility& Accessibility() { return m_accessibility; }
 
     // Test driving. A filter, when given, sees each message before dispatch
     // and swallows it by returning true (a window's PreTranslateMessage).
@@ -160,6 +164,7 @@ private:
     std::vector<HeadlessTooltip*> m_tooltips;
     // Keys and buttons as injected, ahead of the queue.
     std::array<bool, 256> m_held{};
+    HeadlessAccessibility m_accessibility;
 };
 
 // A hosted text entry without a screen: tests type into it and read what the
