@@ -144,7 +144,7 @@ LRESULT ConfigPage::OnKeyReset(const ControlEvent&) {
     if (auto* sets = ControlAs<MComboBox>(LightPageId::kColourSetSelector)) {
         sets->SetCurSel(0);
     }
-    state.pages.Get<KeyPage>().Reload();
+    state.pages.Get<KeyPage>().Refresh();
     return Handled();
 }
 

@@ -288,6 +288,19 @@ void MacroPage::Reload() {
     GetWork().ShowSelection();
 }
 
+void MacroPage::AddImported(const std::vector<std::pair<std::wstring, int>>& macros) {
+    Work& work = GetWork();
+    if (macros.empty() || work.recorder.IsRecording()) {
+        return;
+    }
+    for (const auto& [name, id] : macros) {
+        work.list.AddImported(name, id);
+    }
+    work.list.Select(static_cast<int>(work.list.GetItems().size()) - 1);
+    work.ShowList();
+    work.ShowSelection();
+}
+
 void MacroPage::Work::ShowList() {
     auto* macros = As<DListBox>(Id::kMacroList);
     if (!macros) {
@@ -452,11 +465,10 @@ LRESULT MacroPage::OnMacroCommand(const ControlEvent& e) {
     return Handled();
 }
 
-// Deleted macros take their key assignments with them: the key page and the
-// key filter follow.
+// Deleted macros take their key assignments with them: the key page shows
+// its profile's keys again and the key filter follows.
 void MacroPage::Work::RefreshKeysAfterChange() {
-    dlg.GetState().pages.Get<KeyPage>().Reload();
-    ReArmKeyFilter();
+    dlg.GetState().pages.Get<KeyPage>().Refresh();
 }
 
 // ---- exchange files ----
