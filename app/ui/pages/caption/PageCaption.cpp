@@ -2,9 +2,9 @@
 #include "app/ui/pages/caption/CaptionPages.h"
 
 #include "app/base/AppSettings.h"
+#include "app/base/Launch.h"
 #include "app/base/UIText.h"
 #include "app/device/TaskPoster.h"
-#include "app/base/Launch.h"
 #include "app/session/KeyboardSession.h"
 #include "app/ui/dialogs/CloseWindowTipDlg.h"
 #include "app/ui/layout/FrameIds.h"
@@ -179,15 +179,20 @@ LRESULT CaptionBar::OnCloseButton(const ControlEvent&) {
     if (mode == kExitModeAsk) {
         m_dlg.CloseProgramWindows();
         CloseWindowTipDlg dialog;
-        dialog.ShowCloseDialog(m_dlg.GetSafeHwnd());
-        mode = ReadAppSetting(kSettingExitMode);
+        const unsigned answer = dialog.ShowCloseDialog(m_dlg.GetSafeHwnd());
         RefreshCloseTip();
+        if (answer != IDOK) {
+            // Escape or the question's own close box: the user changed their
+            // mind, and the program stays as it was.
+            return Handled();
+        }
+        mode = ReadAppSetting(kSettingExitMode);
     }
     if (mode == kExitModeHide) {
         m_dlg.ShowWindow(SW_HIDE);
         return Handled();
     }
-    // Exit, any other value, or the dialog closed without a choice.
+    // Exit, or any other stored value.
     m_dlg.ExitProgram();
 }
 
