@@ -15,6 +15,7 @@
 #include "app/ui/window/MainWindowState.h"
 #include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/MControlFont.h"
+#include "toolkit/device/BatteryCtrl.h"
 #include "toolkit/device/CDeviceCtrl.h"
 #include "toolkit/platform/Messages.h"
 
@@ -48,6 +49,9 @@ constexpr std::array<const wchar_t*, 3> kModeIcons = {L"icon\\mode_usb.png", L"i
                                                       L"icon\\mode_bt.png"};
 
 // The tab bar: vertical, 80 x 80 items.
+// The battery indicator's level bar and charging sign, beside its outline.
+constexpr const wchar_t* kBatteryLevelImage = L"icon\\icon_batteryvalue.png";
+constexpr const wchar_t* kBatteryChargingImage = L"icon\\icon_charge.png";
 constexpr int kVerticalTabs = 1;
 constexpr int kTabItemSize = 80;
 constexpr int kConfigTabFootGap = 26;
@@ -84,6 +88,12 @@ void CaptionBar::Build() {
             bar->InsertItem(tab.itemId, LoadUIText(tab.textId), tab.icon, Control(tab.page));
         }
         bar->SetSelectItem(0);
+    }
+    if (auto* battery = ControlAs<BatteryCtrl>(FrameId::kBattery)) {
+        battery->SetBatteryIcon(kBatteryLevelImage, kBatteryChargingImage);
+        // The Q400 reports no battery level on any connection: a level shown
+        // here would be made up, so the indicator stays hidden.
+        battery->SetVisible(false);
     }
     RefreshCloseTip();
 }

@@ -87,6 +87,21 @@ TEST_F(ConnectedWindowTest, ShowsTheKeyboardAndFollowsUnplugAndReplug) {
     EXPECT_TRUE(PumpUntil([&] { return Q400().mode == 1; }));
 }
 
+// The keyboard reports no battery level: no connection shows one, nor the
+// screen without a keyboard.
+TEST_F(ConnectedWindowTest, TheBatteryShowsNoLevelTheKeyboardDidNotReport) {
+    constexpr unsigned kBattery = 46;
+    Start("wireless");
+    ASSERT_TRUE(Heading(kTextConnected));
+    EXPECT_FALSE(Control(kBattery)->IsVisible()) << "wireless";
+    Send("detach");
+    ASSERT_TRUE(Heading(kDisconnectedText));
+    EXPECT_FALSE(Control(kBattery)->IsVisible()) << "no keyboard";
+    Send("attach wired");
+    ASSERT_TRUE(Heading(kTextConnected));
+    EXPECT_FALSE(Control(kBattery)->IsVisible()) << "cable";
+}
+
 // Confirming the question sends the reset of the connection mode; the busy
 // dialog closes when the keyboard has it.
 TEST_F(ConnectedWindowTest, FactoryResetReachesTheKeyboardInEachMode) {
