@@ -47,6 +47,8 @@ namespace {
 namespace Id = MacroPageId;
 
 constexpr int kTextDefaultMacro = 331;
+// The step list's action column.
+constexpr int kTextKeyDown = 1602, kTextKeyUp = 1603;
 constexpr int kPlaceTexts[] = {302, 303};
 constexpr int kMouseButtonTexts[] = {307, 308, 309};
 
@@ -225,6 +227,9 @@ void MacroPage::Build() {
 }
 
 void MacroPage::RefreshTexts() {
+    if (auto* steps = ControlAs<CRecordList>(Id::kStepList)) {
+        steps->SetActionTexts(LoadUIText(kTextKeyDown), LoadUIText(kTextKeyUp));
+    }
     if (auto* macros = ControlAs<DListBox>(Id::kMacroList)) {
         LocaliseListNames(*macros, true, GetCurrentLanguage(), LoadUIText(kTextDefaultMacro));
     }

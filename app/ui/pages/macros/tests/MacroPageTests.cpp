@@ -438,6 +438,19 @@ TEST_F(MacroPageTest, DefaultNamesFollowTheLanguageAcrossLaterChanges) {
     SetCurrentLanguage(kLanguageEnglish);
 }
 
+// The step list's action column speaks the user's language.
+TEST_F(MacroPageTest, StepActionsFollowTheLanguage) {
+    for (const int language : {kLanguagePortugueseBrazil, kLanguageChinese, kLanguageEnglish}) {
+        SetCurrentLanguage(language);
+        dlg->RefreshUIText();
+        EXPECT_EQ(Steps().GetActionText(2), LoadUIText(1602)) << language;
+        EXPECT_EQ(Steps().GetActionText(3), LoadUIText(1603)) << language;
+        if (language != kLanguageEnglish) {
+            EXPECT_NE(Steps().GetActionText(2), L"Key Down") << language;
+        }
+    }
+}
+
 TEST_F(MacroPageTest, ExportThenImportGivesAnEqualMacroUnderANewId) {
     Click(217);
     const int id = Macros()[0].macro_id;
