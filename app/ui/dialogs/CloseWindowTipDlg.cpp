@@ -17,7 +17,7 @@ using VellumUI::Rect;
 
 // UI text ids.
 // The question's title; the options below it say what each does.
-constexpr int kTextCaption = 1600;
+constexpr int kTextCaption = 1620;
 constexpr int kTextHide = 171;
 constexpr int kTextExit = 170;
 constexpr int kTextApply = 22;

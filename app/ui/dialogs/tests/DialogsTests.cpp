@@ -258,7 +258,7 @@ TEST_F(DialogsTest, CloseDialogTextsInEachLanguage) {
     const struct {
         unsigned id;
         int text;
-    } texts[] = {{CloseWindowTipDlg::kCaptionId, 1600},
+    } texts[] = {{CloseWindowTipDlg::kCaptionId, 1620},
                  {CloseWindowTipDlg::kHideId, 171},
                  {CloseWindowTipDlg::kExitId, 170},
                  {CloseWindowTipDlg::kApplyId, 22}};

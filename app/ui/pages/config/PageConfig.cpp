@@ -43,7 +43,7 @@ constexpr int kTextFirmwareAvailable = 176, kTextFirmwareNone = 177, kTextFirmwa
 // Without an answer from the update server the buttons do not claim that
 // the software or firmware is current.
 constexpr int kTextSoftwareUnknown = 178, kTextFirmwareUnknown = 179;
-constexpr int kTextNoFirmwareTool = 1601;
+constexpr int kTextNoFirmwareTool = 1621;
 
 // Every language the program may ship, named in its own language. The list
 // offers those whose file ships beside the program.

@@ -48,7 +48,7 @@ namespace Id = MacroPageId;
 
 constexpr int kTextDefaultMacro = 331;
 // The step list's action column.
-constexpr int kTextKeyDown = 1602, kTextKeyUp = 1603;
+constexpr int kTextKeyDown = 1622, kTextKeyUp = 1623;
 constexpr int kPlaceTexts[] = {302, 303};
 constexpr int kMouseButtonTexts[] = {307, 308, 309};
 

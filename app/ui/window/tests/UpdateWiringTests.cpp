@@ -189,7 +189,7 @@ TEST_F(UpdateWiringTest, WithoutAnAnswerTheButtonsSaySoAndTheCheckRunsAgain) {
     server.Serve("sw/version", std::string(kInstalledSoftware) + "\n");
     EXPECT_EQ(ClickAndRead(ConfigPageId::kSoftwareUpdate), LoadUIText(178));
     // No firmware tool ships in this program folder: nothing is offered.
-    constexpr int kTextNoFirmwareTool = 1601;
+    constexpr int kTextNoFirmwareTool = 1621;
     EXPECT_EQ(ClickAndRead(ConfigPageId::kFirmwareUpdate), LoadUIText(kTextNoFirmwareTool));
     Settle();
     EXPECT_EQ(ClickAndRead(ConfigPageId::kSoftwareUpdate), LoadUIText(175));

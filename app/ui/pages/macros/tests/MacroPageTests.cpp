@@ -455,8 +455,8 @@ TEST_F(MacroPageTest, StepActionsFollowTheLanguage) {
     for (const int language : {kLanguagePortugueseBrazil, kLanguageChinese, kLanguageEnglish}) {
         SetCurrentLanguage(language);
         dlg->RefreshUIText();
-        EXPECT_EQ(Steps().GetActionText(2), LoadUIText(1602)) << language;
-        EXPECT_EQ(Steps().GetActionText(3), LoadUIText(1603)) << language;
+        EXPECT_EQ(Steps().GetActionText(2), LoadUIText(1622)) << language;
+        EXPECT_EQ(Steps().GetActionText(3), LoadUIText(1623)) << language;
         if (language != kLanguageEnglish) {
             EXPECT_NE(Steps().GetActionText(2), L"Key Down") << language;
         }
