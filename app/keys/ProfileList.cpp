@@ -139,6 +139,19 @@ bool ProfileList::Select(int index) {
     return true;
 }
 
+void ProfileList::Relabel() {
+    std::vector<ProfileInfo> rows;
+    m_database.GetProfiles(rows);
+    for (ProfileItem& item : m_items) {
+        for (const ProfileInfo& row : rows) {
+            if (row.profile == item.id) {
+                item.text = ProfileDisplayName(row.name, m_language, m_profileWord);
+                break;
+            }
+        }
+    }
+}
+
 void ProfileList::AddImported(const std::wstring& name, int id) {
     m_items.push_back({name, id});
     Select(static_cast<int>(m_items.size()) - 1);

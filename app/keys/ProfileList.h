@@ -72,6 +72,10 @@ public:
     int GetKeyProfile() const { return m_keyProfile; }
     // The text each item shows; also the names the unique name rule avoids.
     std::vector<std::wstring> GetItemTexts() const;
+    // Shows every item's stored name again through the display rule of the
+    // language last set (after a language change); the selection and the
+    // key profile stay.
+    void Relabel();
     // Adds an item made elsewhere (an imported profile), selects it and makes
     // it the key profile and the active profile.
     void AddImported(const std::wstring& name, int id);

@@ -139,6 +139,7 @@ void LightModes::ApplyFeatureControls(const LightInfo& light, LightPageView& vie
     }
     const auto colour = static_cast<std::uint32_t>(light.color_value);
     view.show_swatch = Has(bits, LightFeature::kSwatch);
+    view.show_colourful = view.show_swatch;
     if (view.show_swatch) {
         view.swatch = colour;
         view.colourful_checked = light.colorful == 1;

@@ -85,7 +85,8 @@ struct LightPageView {
     bool show_top_bottom = false;
     LightDirection checked_direction = LightDirection::None; // None when none is shown
 
-    bool show_swatch = false; // the swatch and the colourful box
+    bool show_swatch = false;    // the swatch
+    bool show_colourful = false; // the colourful box (effects with the swatch bit only)
     std::uint32_t swatch = 0;
     bool colourful_checked = false;
     std::optional<LightPreviewColour> preview_colour;

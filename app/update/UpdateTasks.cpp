@@ -205,12 +205,16 @@ bool UpdateTasks::DownloadAndStart(const UpdateSources& sources, const std::wstr
     return true;
 }
 
-void UpdateTasks::StartFirmwareTool() {
-    const UpdateSources sources = m_host.GetUpdateSources();
+std::wstring ShippedFirmwareTool(const UpdateSources& sources) {
     if (!IsPlainFileName(sources.firmware_file))
-        return;
-    const std::wstring tool = sources.program_folder + kFirmwareFolder + sources.firmware_file;
-    if (!IsRegularFile(tool))
+        return {};
+    std::wstring tool = sources.program_folder + kFirmwareFolder + sources.firmware_file;
+    return IsRegularFile(tool) ? tool : std::wstring{};
+}
+
+void UpdateTasks::StartFirmwareTool() {
+    const std::wstring tool = ShippedFirmwareTool(m_host.GetUpdateSources());
+    if (tool.empty())
         return;
     m_host.CloseKeyboard();
     if (StartProgram(tool)) {

@@ -41,6 +41,10 @@ struct UpdateSources {
 // The sources of the current keyboard definition and the program's folders.
 UpdateSources UpdateSourcesFrom(const KeyboardDef& definition);
 
+// The firmware tool shipped in the program folder that the layout names
+// (task 16 starts it), or empty when there is none.
+std::wstring ShippedFirmwareTool(const UpdateSources& sources);
+
 // The main window's side of the update tasks. Every call comes from the
 // task runner's thread.
 class UpdateHost {

@@ -12,6 +12,10 @@ namespace VellumUI {
 namespace {
 
 constexpr int kFontPixels = 14;
+// The body picture of the skin: an outline (stroke and padding) of 3 px
+// around the level bar, and the terminal, 4 px wide, at its right end.
+constexpr int kOutlineInset = 3;
+constexpr int kTerminalWidth = 4;
 
 ImagePtr LoadSkin(const std::wstring& file) {
     const std::wstring path = Manager::GetSkinPath(file);
@@ -53,6 +57,20 @@ void BatteryCtrl::SetBatteryInfo(int level, int charging) {
     UpdateControl(true);
 }
 
+int BatteryCtrl::FittingPixels(int width, int height) const {
+    // The smallest readable size.
+    constexpr int kMinPixels = 7;
+    const unsigned format = DT_SINGLELINE | DT_NOPREFIX;
+    for (int pixels = m_fontPixels; pixels > kMinPixels; --pixels) {
+        const Size bounds =
+            MRender::GetTextBounds(MFont{L"", pixels, m_fontStyle}, format, m_title, width);
+        if (bounds.cx <= width && bounds.cy <= height) {
+            return pixels;
+        }
+    }
+    return kMinPixels;
+}
+
 void BatteryCtrl::DrawControl(cairo_t* dc, const Rect&) {
     if (!GetUpdate()) {
         if (cairo_t* cr = UpdateMemDC(dc, m_rect.Width(), m_rect.Height())) {
@@ -83,10 +101,14 @@ void BatteryCtrl::DrawControl(cairo_t* dc, const Rect&) {
                 }
             } else if (m_level != 0) {
                 m_title = std::to_wstring(m_level) + L"%";
-                MRender::DrawTextW(
-                    cr, {m_rect.left, m_rect.top, m_rect.left + bodyWidth, m_rect.bottom}, m_title,
-                    m_textColour, MFont{L"", m_fontPixels, m_fontStyle},
-                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                // Inside the outline, left of the terminal.
+                const int bodyHeight = m_body ? HeightOf(m_body) : m_rect.Height();
+                const int inner = std::max(0, bodyWidth - kTerminalWidth - 2 * kOutlineInset);
+                const Rect text{m_rect.left + kOutlineInset, m_rect.top,
+                                m_rect.left + kOutlineInset + inner, m_rect.top + bodyHeight};
+                MRender::DrawTextW(cr, text, m_title, m_textColour,
+                                   MFont{L"", FittingPixels(inner, bodyHeight), m_fontStyle},
+                                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             }
         }
     }

@@ -1,5 +1,6 @@
 // The battery indicator: a body picture, the level picture cut to the level
-// and the level as "%d%%", or a charging sign while charging. UI thread.
+// and the level as "%d%%" (smaller where it would cross the outline), or a
+// charging sign while charging. UI thread.
 #pragma once
 
 #include "toolkit/core/MControlFont.h"
@@ -23,6 +24,10 @@ public:
     void SetBatteryInfo(int level, int charging);
     int GetLevel() const { return m_level; }
     int IsCharging() const { return m_charging; }
+
+    // The largest text size up to the control's own at which the level's
+    // text fits inside the body's outline.
+    int FittingPixels(int width, int height) const;
 
 private:
     ImagePtr m_body;

@@ -18,17 +18,6 @@ constexpr std::uint32_t kEditBack = 0xFF285055;
 constexpr int kEditGrow = 3;
 constexpr int kEditRaise = 3;
 
-const wchar_t* ActionText(int action) {
-    switch (action) {
-    case CRecordList::kActionDown:
-        return L"Key Down";
-    case CRecordList::kActionUp:
-        return L"Key Up";
-    default:
-        return L"";
-    }
-}
-
 // The leading digits of text as a number; 0 without any. Five digits at
 // most come from the editor, so the value cannot overflow.
 int LeadingNumber(const std::wstring& text) {
@@ -153,8 +142,25 @@ void CRecordList::DrawRow(cairo_t* cr, const Rect& row, int index, const MFont& 
                            font, kCentred);
     };
     column(0, kNameRight, item.name);
-    column(kActionLeft, kActionRight, ActionText(item.action));
+    column(kActionLeft, kActionRight, GetActionText(item.action));
     column(kDelayLeft, kDelayRight, std::to_wstring(item.delay));
+}
+
+void CRecordList::SetActionTexts(const std::wstring& down, const std::wstring& up) {
+    m_downText = down;
+    m_upText = up;
+    Repaint();
+}
+
+std::wstring CRecordList::GetActionText(int action) const {
+    switch (action) {
+    case kActionDown:
+        return m_downText;
+    case kActionUp:
+        return m_upText;
+    default:
+        return {};
+    }
 }
 
 } // namespace VellumUI

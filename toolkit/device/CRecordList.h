@@ -39,6 +39,11 @@ public:
     bool OnControlLButtonDown(WPARAM flags, Point p) override;
 
     int AddString(const std::wstring& name, int action, int value, int delay);
+    // The words of the action column (the user's language); English until
+    // set.
+    void SetActionTexts(const std::wstring& down, const std::wstring& up);
+    // What the action column shows for `action` (2 down, 3 up).
+    std::wstring GetActionText(int action) const;
     bool UpdateDelayTime(int delay);
     void SetImageList(const void*) {}
     std::vector<RecordItem> GetRecordItems() const;
@@ -60,6 +65,8 @@ protected:
 
 private:
     bool m_editEnabled = true;
+    std::wstring m_downText = L"Key Down";
+    std::wstring m_upText = L"Key Up";
 };
 
 } // namespace VellumUI

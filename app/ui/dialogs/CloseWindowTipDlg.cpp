@@ -16,7 +16,8 @@ namespace {
 using VellumUI::Rect;
 
 // UI text ids.
-constexpr int kTextCaption = 170;
+// The question's title; the options below it say what each does.
+constexpr int kTextCaption = 1620;
 constexpr int kTextHide = 171;
 constexpr int kTextExit = 170;
 constexpr int kTextApply = 22;

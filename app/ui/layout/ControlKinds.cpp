@@ -13,6 +13,9 @@ namespace {
 
 // Every slider of the window uses the one thumb.
 constexpr const wchar_t* kSliderThumb = L"img_thumb.png";
+// The item icon of the lists: plain and selected.
+constexpr const wchar_t* kListItemIcon = L"icon\\icon_circle.png";
+constexpr int kListItemIconFrames = 2;
 
 void ApplySkin(MControl& control, const ControlSpec& row) {
     if (!row.skin) {
@@ -35,6 +38,11 @@ void ApplySkin(MControl& control, const ControlSpec& row) {
 
 void ApplyKindSettings(MControl& control, const ControlSpec& row) {
     ApplySkin(control, row);
+    // Every list of named entries (profiles, effects, macros) marks its rows
+    // with the circle, lit on the selected row.
+    if (auto* list = dynamic_cast<DListBox*>(&control)) {
+        list->SetImage(kListItemIcon, kListItemIconFrames);
+    }
     if (auto* area = dynamic_cast<CArea*>(&control)) {
         if (row.colour != kNoColour) {
             area->SetTransparent(row.transparency, row.transparency, row.colour);

@@ -68,11 +68,13 @@ constexpr ControlSpec kFrame[] = {
     {.id = FrameId::kPageTitle,
      .className = L"MText",
      .place = At(Near(200), Near(15), Near(420), Near(45))},
+    // Hidden: the Q400 reports no battery level (CaptionBar::Build).
     {.id = FrameId::kBattery,
      .className = L"BatteryCtrl",
      .skin = L"icon\\icon_battery_bkg.png",
      .frames = 1,
-     .place = At(Far(-250), Near(20), Far(-210), Near(40))},
+     .place = At(Far(-250), Near(20), Far(-210), Near(40)),
+     .visible = false},
     {.id = FrameId::kModeIcon,
      .className = L"MPicture",
      .skin = L"icon\\mode_usb.png",
@@ -147,9 +149,11 @@ constexpr ControlSpec kFrame[] = {
      .frames = 2,
      .place = At(Mid(-230), Near(318), Mid(242), Near(580)),
      .nameId = 1608},
+    // Within the tab bar (x 1 to 79), which it stands over.
     {.id = FrameId::kVersion,
      .className = L"MText",
-     .place = At(Near(10), Far(-40), Near(170), Far(-5))},
+     .place = At(Near(4), Far(-40), Near(78), Far(-5)),
+     .centred = true},
     // The notice belongs to the home page: every other page fills the
     // bottom of the window (the key function picker, the light settings,
     // the macro steps), and the line would be drawn over them.

@@ -38,7 +38,8 @@ constexpr ControlSpec kKeyPage_[] = {
     ProfileButton(Id::kProfileRename, L"imgbtn_edit.png", 29, 2),
     ProfileButton(Id::kProfileImport, L"imgbtn_import.png", 26, 3),
     ProfileButton(Id::kProfileExport, L"imgbtn_export.png", 27, 4),
-    // The item icon "icon//icon_circle.png" (2 frames) is set with the list.
+    // The item icon "icon//icon_circle.png" (2 frames) is set for every list
+    // by ApplyKindSettings.
     {.id = Id::kProfileList,
      .className = L"DListBox",
      .role = I,

@@ -111,7 +111,9 @@ constexpr ControlSpec kMacro[] = {
      .place = Row(kSettingsX, 95, 280, 38),
      .nameId = 301},
     Radio(Id::kKeyRadio, 304, L"MACRO_EVENT", Row(kSettingsX, 145, 180)),
-    Radio(Id::kMouseRadio, 305, L"MACRO_EVENT", Row(kSettingsX, 180, 180)),
+    // A macro cannot play mouse buttons on the Q400: the mouse input is not
+    // offered.
+    Hidden(Radio(Id::kMouseRadio, 305, L"MACRO_EVENT", Row(kSettingsX, 180, 180))),
     Radio(Id::kDelayRadio, 306, L"MACRO_EVENT", Row(kSettingsX, 215, 180)),
     Named(Edit(Id::kKeyField, Row(kSettingsX + 200, 145, 200)), 335),
     // The step editor's inputs: the key field for Keyboard, shown first;
@@ -142,7 +144,9 @@ constexpr ControlSpec kMacro[] = {
     Button(Id::kRecord, 321, Row(kButtonsX + 130, 180, 120)),
     Button(Id::kStop, 322, Row(kButtonsX + 130, 180, 120), false),
     Text(Id::kStepsHeading, 323, Row(kSettingsX, 350, 200, 30)),
-    StepButton(Id::kStepTime, L"btn_record_time.png", 325, 0),
+    // The delay of a step is edited in its row; the clock button has nothing
+    // to do and is not offered.
+    Hidden(StepButton(Id::kStepTime, L"btn_record_time.png", 325, 0)),
     StepButton(Id::kStepUp, L"btn_record_up.png", 326, 1),
     StepButton(Id::kStepDown, L"btn_record_down.png", 327, 2),
     StepButton(Id::kStepDelete, L"btn_record_del.png", 312, 3),

@@ -108,7 +108,8 @@ public:
 
     // Queues device tasks for the task runner and shows the busy dialog
     // until the runner closes it; the dialog exists before they are queued,
-    // so one that ends at once still closes it.
+    // so one that ends at once still closes it. Without a connected keyboard
+    // the tasks are queued with no dialog (the runner drops them).
     void QueueTaskAndWait(int task) { QueueTasksAndWait({&task, 1}); }
     void QueueTasksAndWait(std::span<const int> tasks);
     void QueueTask(int task);

@@ -217,6 +217,14 @@ void KeyboardDlg::QueueTask(int task) {
 }
 
 void KeyboardDlg::QueueTasksAndWait(std::span<const int> tasks) {
+    // Without a keyboard the runner drops device writes at its connection
+    // gate, and nothing would ever close the dialog.
+    if (!m_session.IsConnected()) {
+        for (int task : tasks) {
+            QueueTask(task);
+        }
+        return;
+    }
     auto dialog = std::make_shared<WaitDlg>();
     {
         std::lock_guard lock(m_state->waitLock);

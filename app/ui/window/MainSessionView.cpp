@@ -11,6 +11,8 @@
 #include "app/ui/layout/MainLayout.h"
 #include "app/ui/window/KeyboardDlg.h"
 #include "app/ui/window/MainWindowState.h"
+#include "common/Utf.h"
+#include "common/Version.h"
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/core/Manager.h"
@@ -110,9 +112,8 @@ void MainSessionView::ApplyDeviceConfig(const DeviceConfig& config) {
         // The device list shows a model without identifiers, not connected.
         home.AddDevice(record.name, 0, 0, record.device_type, false);
     }
-    if (config.software_version) {
-        SetTitleOf(m_dlg, FrameId::kVersion, L"Ver: " + *config.software_version);
-    }
+    // The package's version, the one `--version` and the package show.
+    SetTitleOf(m_dlg, FrameId::kVersion, L"Ver: " + Common::Utf8ToWide(Common::PackageVersion()));
     if (config.copyright_info) {
         SetTitleOf(m_dlg, HomePageId::kNotice, *config.copyright_info);
     }

@@ -159,6 +159,18 @@ TEST_F(SmallControlsTest, BatteryShowsItsLevelOrTheChargingSign) {
     // The charging sign stands right of the body.
     EXPECT_NE(shots[3][static_cast<size_t>(15 * 100 + 44 + BatteryCtrl::kChargeGap + 7)],
               shots[1][static_cast<size_t>(15 * 100 + 44 + BatteryCtrl::kChargeGap + 7)]);
+    // "100%" stays inside the outline: left of x = 3 and from the outline's
+    // right side (x = 37, the terminal after it) on, the full battery looks
+    // like the empty one.
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (x >= 3 && x < 37) {
+                continue;
+            }
+            const auto at = static_cast<size_t>(y * 100 + x);
+            ASSERT_EQ(shots[0][at], shots[2][at]) << "text at " << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(SmallControlsTest, UpgradeBadgeLooksTheSameInEveryState) {

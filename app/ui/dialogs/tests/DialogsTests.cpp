@@ -258,7 +258,7 @@ TEST_F(DialogsTest, CloseDialogTextsInEachLanguage) {
     const struct {
         unsigned id;
         int text;
-    } texts[] = {{CloseWindowTipDlg::kCaptionId, 170},
+    } texts[] = {{CloseWindowTipDlg::kCaptionId, 1620},
                  {CloseWindowTipDlg::kHideId, 171},
                  {CloseWindowTipDlg::kExitId, 170},
                  {CloseWindowTipDlg::kApplyId, 22}};
@@ -270,6 +270,11 @@ TEST_F(DialogsTest, CloseDialogTextsInEachLanguage) {
                 EXPECT_FALSE(ShippedText(language, t.text).empty());
                 EXPECT_EQ(TitleOf(dialog, t.id), ShippedText(language, t.text))
                     << language << " control " << t.id;
+            }
+            // The title asks; it does not repeat an option.
+            for (unsigned option : {CloseWindowTipDlg::kHideId, CloseWindowTipDlg::kExitId}) {
+                EXPECT_NE(TitleOf(dialog, CloseWindowTipDlg::kCaptionId), TitleOf(dialog, option))
+                    << language;
             }
             EXPECT_EQ(dialog.GetWindowRect().Width(), CloseWindowTipDlg::kWidth);
             dialog.DoCancel();

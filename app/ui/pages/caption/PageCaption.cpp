@@ -2,9 +2,9 @@
 #include "app/ui/pages/caption/CaptionPages.h"
 
 #include "app/base/AppSettings.h"
+#include "app/base/Launch.h"
 #include "app/base/UIText.h"
 #include "app/device/TaskPoster.h"
-#include "app/base/Launch.h"
 #include "app/session/KeyboardSession.h"
 #include "app/ui/dialogs/CloseWindowTipDlg.h"
 #include "app/ui/layout/FrameIds.h"
@@ -15,6 +15,7 @@
 #include "app/ui/window/MainWindowState.h"
 #include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/MControlFont.h"
+#include "toolkit/device/BatteryCtrl.h"
 #include "toolkit/device/CDeviceCtrl.h"
 #include "toolkit/platform/Messages.h"
 
@@ -48,6 +49,9 @@ constexpr std::array<const wchar_t*, 3> kModeIcons = {L"icon\\mode_usb.png", L"i
                                                       L"icon\\mode_bt.png"};
 
 // The tab bar: vertical, 80 x 80 items.
+// The battery indicator's level bar and charging sign, beside its outline.
+constexpr const wchar_t* kBatteryLevelImage = L"icon\\icon_batteryvalue.png";
+constexpr const wchar_t* kBatteryChargingImage = L"icon\\icon_charge.png";
 constexpr int kVerticalTabs = 1;
 constexpr int kTabItemSize = 80;
 constexpr int kConfigTabFootGap = 26;
@@ -84,6 +88,12 @@ void CaptionBar::Build() {
             bar->InsertItem(tab.itemId, LoadUIText(tab.textId), tab.icon, Control(tab.page));
         }
         bar->SetSelectItem(0);
+    }
+    if (auto* battery = ControlAs<BatteryCtrl>(FrameId::kBattery)) {
+        battery->SetBatteryIcon(kBatteryLevelImage, kBatteryChargingImage);
+        // The Q400 reports no battery level on any connection: a level shown
+        // here would be made up, so the indicator stays hidden.
+        battery->SetVisible(false);
     }
     RefreshCloseTip();
 }
@@ -179,15 +189,20 @@ LRESULT CaptionBar::OnCloseButton(const ControlEvent&) {
     if (mode == kExitModeAsk) {
         m_dlg.CloseProgramWindows();
         CloseWindowTipDlg dialog;
-        dialog.ShowCloseDialog(m_dlg.GetSafeHwnd());
-        mode = ReadAppSetting(kSettingExitMode);
+        const unsigned answer = dialog.ShowCloseDialog(m_dlg.GetSafeHwnd());
         RefreshCloseTip();
+        if (answer != IDOK) {
+            // Escape or the question's own close box: the user changed their
+            // mind, and the program stays as it was.
+            return Handled();
+        }
+        mode = ReadAppSetting(kSettingExitMode);
     }
     if (mode == kExitModeHide) {
         m_dlg.ShowWindow(SW_HIDE);
         return Handled();
     }
-    // Exit, any other value, or the dialog closed without a choice.
+    // Exit, or any other stored value.
     m_dlg.ExitProgram();
 }
 

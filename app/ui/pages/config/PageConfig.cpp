@@ -17,6 +17,7 @@
 #include "app/ui/window/MainPages.h"
 #include "app/ui/window/MainSessionView.h"
 #include "app/ui/window/MainWindowState.h"
+#include "app/update/UpdateTasks.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/core/Manager.h"
@@ -42,6 +43,7 @@ constexpr int kTextFirmwareAvailable = 176, kTextFirmwareNone = 177, kTextFirmwa
 // Without an answer from the update server the buttons do not claim that
 // the software or firmware is current.
 constexpr int kTextSoftwareUnknown = 178, kTextFirmwareUnknown = 179;
+constexpr int kTextNoFirmwareTool = 1621;
 
 // Every language the program may ship, named in its own language. The list
 // offers those whose file ships beside the program.
@@ -169,7 +171,7 @@ LRESULT ConfigPage::OnKeyReset(const ControlEvent&) {
     if (auto* sets = ControlAs<MComboBox>(LightPageId::kColourSetSelector)) {
         sets->SetCurSel(0);
     }
-    state.pages.Get<KeyPage>().Reload();
+    state.pages.Get<KeyPage>().Refresh();
     return Handled();
 }
 
@@ -241,9 +243,17 @@ LRESULT ConfigPage::OnSoftwareUpdate(const ControlEvent&) {
 LRESULT ConfigPage::OnFirmwareUpdate(const ControlEvent&) {
     const bool available = ShowsUpdate(ConfigPageId::kFirmwareUpdate);
     const SessionUpdates* updates = Updates();
-    const int text = available                                        ? kTextFirmwareAvailable
-                     : updates && updates->HasServerFirmwareVersion() ? kTextFirmwareNone
-                                                                      : kTextFirmwareUnknown;
+    const bool answered = updates && updates->HasServerFirmwareVersion();
+    if (!available && !answered &&
+        ShippedFirmwareTool(UpdateSourcesFrom(m_dlg.GetSession().GetDefinition())).empty()) {
+        // Nothing to offer: no answer from the server and no tool here.
+        ShowMessageBox(LoadUIText(kTextNoFirmwareTool), m_dlg.GetSafeHwnd(),
+                       LoadUIText(kTextFirmwareCaption), kMessageBoxOk);
+        return Handled();
+    }
+    const int text = available  ? kTextFirmwareAvailable
+                     : answered ? kTextFirmwareNone
+                                : kTextFirmwareUnknown;
     if (ShowMessageBox(LoadUIText(text), m_dlg.GetSafeHwnd(), LoadUIText(kTextFirmwareCaption),
                        kMessageBoxYesNo) != kMessageBoxAnswerCancel) {
         m_dlg.QueueTask(kTaskFirmwareDownload);

@@ -23,6 +23,9 @@ public:
     void RefreshTexts();
     // Reloads the profile list and the key page from the database.
     void Reload();
+    // Shows the key profile's assignments again and re-arms the key filter
+    // (after its rows changed elsewhere); the profile list stays.
+    void Refresh();
 
     LRESULT OnProfileAdd(const ControlEvent&);
     LRESULT OnProfileDelete(const ControlEvent&);
@@ -74,6 +77,9 @@ private:
     int SelectedKey() const;
 
     std::shared_ptr<ProfileList> m_profiles;
+    // The key last clicked in the view (0 none, kFnKeyCode the Fn key, which
+    // stays selected for the picker after the view dropped its mark).
+    int m_selectedKey = 0;
 };
 
 } // namespace Quillon

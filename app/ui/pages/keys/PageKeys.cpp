@@ -34,8 +34,9 @@ namespace {
 
 constexpr int kTextDefaultProfile = 65;
 constexpr int kKeyViewMode = 101;
-// The profile list's notifications.
-constexpr unsigned kRowDown = DListBox::kNotifyRowDown;
+// The profile list's notifications: a profile is switched when the button
+// is released over a row, where the list moves its selection last.
+constexpr unsigned kRowUp = DListBox::kNotifyRowUp;
 constexpr unsigned kEditDone = DListBox::kNotifyEditDone;
 // The key view's notifications.
 constexpr unsigned kKeyClick = KeyboardCtrl::kNotifyKeyClick;
@@ -102,7 +103,12 @@ void KeyPage::Build() {
 }
 
 void KeyPage::RefreshTexts() {
-    if (auto* profiles = ControlAs<DListBox>(KeyPageId::kProfileList)) {
+    if (m_profiles && !m_profiles->GetItems().empty()) {
+        // The list's own names follow too: later fills and the unique name
+        // rule use them.
+        Profiles().Relabel();
+        FillProfileList();
+    } else if (auto* profiles = ControlAs<DListBox>(KeyPageId::kProfileList)) {
         LocaliseListNames(*profiles, false, GetCurrentLanguage(), LoadUIText(kTextDefaultProfile));
     }
     if (auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction)) {
@@ -123,6 +129,11 @@ ProfileList& KeyPage::Profiles() {
 void KeyPage::Reload() {
     Profiles().Rebuild();
     FillProfileList();
+    ShowAssignments();
+    ReloadFilter();
+}
+
+void KeyPage::Refresh() {
     ShowAssignments();
     ReloadFilter();
 }
@@ -191,6 +202,9 @@ void KeyPage::ShowProfile(int profile) {
 }
 
 int KeyPage::SelectedKey() const {
+    if (m_selectedKey == kFnKeyCode) {
+        return kFnKeyCode;
+    }
     auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView);
     if (!view) {
         return 0;
@@ -223,6 +237,7 @@ bool KeyPage::OnKeySelected(int keyCode) {
     if (picker) {
         picker->SetItemCheckByItemData(0, 0, 0);
     }
+    m_selectedKey = keyCode;
     const KeySelection selection =
         SelectKey(KeyboardDB::Instance(), m_dlg.GetSession().GetKeyProfile(), 0, keyCode);
     switch (selection.kind) {
@@ -247,18 +262,28 @@ bool KeyPage::OnKeySelected(int keyCode) {
 
 bool KeyPage::AssignSelectedKey(const KeyMacroInfo& assignment) {
     const int key = SelectedKey();
-    if (key == kFnKeyCode) {
-        ShowMessageBox(LoadUIText(kTextFnKey), m_dlg.GetSafeHwnd(), LoadUIText(kTextFnKeyTitle),
-                       kMessageBoxOk);
+    auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView);
+    auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction);
+    if (key < 1 || key == kFnKeyCode) {
+        // Nothing is stored: the picker item the click pressed must not look
+        // assigned, nor a key the view still marks look chosen.
+        if (picker) {
+            picker->SetItemCheckByItemData(0, 0, 0);
+        }
+        if (key == kFnKeyCode) {
+            ShowMessageBox(LoadUIText(kTextFnKey), m_dlg.GetSafeHwnd(), LoadUIText(kTextFnKeyTitle),
+                           kMessageBoxOk);
+        } else if (view) {
+            view->SetSelectItem(-1);
+            view->UpdateControl(true);
+        }
         return false;
     }
     const AssignOutcome outcome =
         AssignKey(KeyboardDB::Instance(), m_dlg.GetSession().GetKeyProfile(), 0, key, assignment);
-    if (outcome == AssignOutcome::NotAssignable || key < 1) {
+    if (outcome == AssignOutcome::NotAssignable) {
         return false;
     }
-    auto* view = ControlAs<KeyboardCtrl>(KeyPageId::kKeyView);
-    auto* picker = ControlAs<KeyFuncControl>(KeyPageId::kKeyFunction);
     const auto value = static_cast<std::uint32_t>(key);
     if (outcome == AssignOutcome::Cleared) {
         if (view) {
@@ -436,9 +461,11 @@ bool KeyPage::ImportProfileFile() {
     FillProfileList();
     ShowAssignments();
     ReloadFilter();
-    if (!result.macros.empty()) {
-        m_dlg.GetState().pages.Get<MacroPage>().Reload();
+    std::vector<std::pair<std::wstring, int>> macros;
+    for (const ImportedMacro& macro : result.macros) {
+        macros.emplace_back(macro.name, macro.id);
     }
+    m_dlg.GetState().pages.Get<MacroPage>().AddImported(macros);
     return true;
 }
 
@@ -457,7 +484,7 @@ LRESULT KeyPage::OnProfileList(const ControlEvent& e) {
     if (!list) {
         return Handled();
     }
-    if (e.code == kRowDown) {
+    if (e.code == kRowUp) {
         SelectProfile(list->GetCurSel());
     } else if (e.code == kEditDone) {
         const int index = Profiles().GetCurSel();
@@ -537,8 +564,7 @@ LRESULT KeyPage::OnKeyFunction(const ControlEvent& e) {
     int data2 = 0;
     std::wstring caption;
     if (SelectedKey() == kFnKeyCode) {
-        ShowMessageBox(LoadUIText(kTextFnKey), m_dlg.GetSafeHwnd(), LoadUIText(kTextFnKeyTitle),
-                       kMessageBoxOk);
+        AssignSelectedKey(KeyMacroInfo{}); // shows the Fn notice, clears the picker
         return Handled();
     }
     if (!picker || !picker->GetCurItemData(nullptr, value, data1, data2, caption)) {

@@ -76,7 +76,6 @@ constexpr IdRange kPaletteRows[kPaletteGroups] = {
     {L::kPalette1Label, L::kPalette1First + kPaletteEntries - 1},
     {L::kPalette2Label, L::kPalette2First + kPaletteEntries - 1},
     {L::kPalette3Label, L::kPalette3Last}};
-constexpr IdRange kSwatchRow{L::kSwatch, L::kColourful};
 constexpr IdRange kColourEditor{L::kEditorPanel, L::kPresetLast};
 constexpr IdRange kMusicLayerRows{L::kForegroundLabel, L::kBackgroundBrightness};
 constexpr IdRange kMusicLevelRows{L::kMusicEffectLabel, L::kMusicColourLast};
@@ -267,11 +266,16 @@ void ApplySettingRows(KeyboardDlg& dlg, const LightPageView& v) {
 }
 
 void ApplyColourRows(KeyboardDlg& dlg, const LightPageView& v) {
-    ShowRange(dlg, kSwatchRow, v.show_swatch);
+    // Per-key colours show the swatch without the colourful box: a click
+    // there would write a colour the mode does not use.
+    ShowRange(dlg, {L::kSwatch, L::kSwatch}, v.show_swatch);
+    ShowRange(dlg, {L::kColourful, L::kColourful}, v.show_colourful);
     if (v.show_swatch) {
         if (auto* swatch = Find<CColorButton>(dlg, L::kSwatch)) {
             swatch->SetColor(v.swatch);
         }
+    }
+    if (v.show_colourful) {
         if (auto* box = Find<CCheckButton>(dlg, L::kColourful)) {
             box->SetCheck(v.colourful_checked);
         }
@@ -503,6 +507,20 @@ void LightPage::RefreshTexts() {
         for (int number = 1; number <= kColourSets; ++number) {
             sets->SetItemText(number - 1, ColourSetName(number));
         }
+    }
+    // The effect names come from the language file too: the list is built
+    // again with them, its selection kept.
+    SessionLight* light = LightOf(m_dlg);
+    auto* list = ControlAs<DListBox>(L::kModeList);
+    if (light && list && list->GetItemCount() > 0) {
+        const std::uint32_t selected = list->GetCurData();
+        const LightModeList modes = light->modes.RefreshLightPage();
+        list->DeleteAllItems();
+        for (const LightModeItem& item : modes.items) {
+            list->AddString(item.text, static_cast<std::uint32_t>(item.mode), 0);
+        }
+        list->SetCurData(selected);
+        list->UpdateControl(true);
     }
 }
 

@@ -7,6 +7,9 @@
 #include "app/ui/pages/PageBase.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Quillon {
 
@@ -20,6 +23,10 @@ public:
     void RefreshTexts();
     // Reloads the macro list from the database.
     void Reload();
+    // Adds macros stored elsewhere (those a profile file brought) to the
+    // list, in order, and selects the last one; the rest of the list, its
+    // copied macro among it, stays.
+    void AddImported(const std::vector<std::pair<std::wstring, int>>& macros);
 
     LRESULT OnMacroList(const ControlEvent&);
     LRESULT OnMacroEvent(const ControlEvent&);

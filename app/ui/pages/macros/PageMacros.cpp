@@ -47,6 +47,8 @@ namespace {
 namespace Id = MacroPageId;
 
 constexpr int kTextDefaultMacro = 331;
+// The step list's action column.
+constexpr int kTextKeyDown = 1622, kTextKeyUp = 1623;
 constexpr int kPlaceTexts[] = {302, 303};
 constexpr int kMouseButtonTexts[] = {307, 308, 309};
 
@@ -225,6 +227,9 @@ void MacroPage::Build() {
 }
 
 void MacroPage::RefreshTexts() {
+    if (auto* steps = ControlAs<CRecordList>(Id::kStepList)) {
+        steps->SetActionTexts(LoadUIText(kTextKeyDown), LoadUIText(kTextKeyUp));
+    }
     if (auto* macros = ControlAs<DListBox>(Id::kMacroList)) {
         LocaliseListNames(*macros, true, GetCurrentLanguage(), LoadUIText(kTextDefaultMacro));
     }
@@ -286,6 +291,19 @@ void MacroPage::Reload() {
     work.list.Rebuild();
     GetWork().ShowList();
     GetWork().ShowSelection();
+}
+
+void MacroPage::AddImported(const std::vector<std::pair<std::wstring, int>>& macros) {
+    Work& work = GetWork();
+    if (macros.empty() || work.recorder.IsRecording()) {
+        return;
+    }
+    for (const auto& [name, id] : macros) {
+        work.list.AddImported(name, id);
+    }
+    work.list.Select(static_cast<int>(work.list.GetItems().size()) - 1);
+    work.ShowList();
+    work.ShowSelection();
 }
 
 void MacroPage::Work::ShowList() {
@@ -452,11 +470,10 @@ LRESULT MacroPage::OnMacroCommand(const ControlEvent& e) {
     return Handled();
 }
 
-// Deleted macros take their key assignments with them: the key page and the
-// key filter follow.
+// Deleted macros take their key assignments with them: the key page shows
+// its profile's keys again and the key filter follows.
 void MacroPage::Work::RefreshKeysAfterChange() {
-    dlg.GetState().pages.Get<KeyPage>().Reload();
-    ReArmKeyFilter();
+    dlg.GetState().pages.Get<KeyPage>().Refresh();
 }
 
 // ---- exchange files ----

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -86,6 +87,21 @@ TEST_F(ConnectedWindowTest, ShowsTheKeyboardAndFollowsUnplugAndReplug) {
     EXPECT_TRUE(PumpUntil([&] { return Q400().mode == 1; }));
 }
 
+// The keyboard reports no battery level: no connection shows one, nor the
+// screen without a keyboard.
+TEST_F(ConnectedWindowTest, TheBatteryShowsNoLevelTheKeyboardDidNotReport) {
+    constexpr unsigned kBattery = 46;
+    Start("wireless");
+    ASSERT_TRUE(Heading(kTextConnected));
+    EXPECT_FALSE(Control(kBattery)->IsVisible()) << "wireless";
+    Send("detach");
+    ASSERT_TRUE(Heading(kDisconnectedText));
+    EXPECT_FALSE(Control(kBattery)->IsVisible()) << "no keyboard";
+    Send("attach wired");
+    ASSERT_TRUE(Heading(kTextConnected));
+    EXPECT_FALSE(Control(kBattery)->IsVisible()) << "cable";
+}
+
 // Confirming the question sends the reset of the connection mode; the busy
 // dialog closes when the keyboard has it.
 TEST_F(ConnectedWindowTest, FactoryResetReachesTheKeyboardInEachMode) {
@@ -112,6 +128,50 @@ TEST_F(ConnectedWindowTest, FactoryResetReachesTheKeyboardInEachMode) {
         EXPECT_NE(Log().find(c.report), std::string::npos) << Log();
         StopWindow();
     }
+}
+
+// Runs `action` once, `delay` after it was made, from inside whatever
+// modal loop runs then.
+class LateAction : public VellumUI::MDialog {
+public:
+    LateAction(std::chrono::milliseconds delay, std::function<void()> action)
+        : m_action(std::move(action)) {
+        Create(VellumUI::kNoWindow, L"LateAction", 0, 0, {0, 0, 10, 10});
+        SetTimer(1, static_cast<unsigned>(delay.count()));
+    }
+    ~LateAction() override { DestroyWindow(); }
+    VellumUI::LRESULT OnTimer(VellumUI::WPARAM) override {
+        KillTimer(1);
+        if (m_action) {
+            m_action();
+        }
+        return 0;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// With the keyboard unplugged the keyboard's reset cannot be sent: the
+// question is answered and the window is usable again at once, with no busy
+// dialog left open for ever.
+TEST_F(ConnectedWindowTest, FactoryResetWithoutTheKeyboardLeavesNoBusyDialogOpen) {
+    Start("wired");
+    ASSERT_TRUE(Heading(kTextConnected));
+    Send("detach");
+    ASSERT_TRUE(Heading(kDisconnectedText));
+    dlg->PostToUi([] {
+        auto* platform = VellumUI::Platform::Current();
+        const auto box = platform->FindWindow(L"VellumClient", L"MessageBox");
+        platform->PostMessage(box, VellumUI::WM_USERCLOSE, VellumUI::IDOK, 0);
+    });
+    bool stuck = false;
+    LateAction rescue(3s, [&] {
+        stuck = true;
+        dlg->CloseWaitDialog();
+    });
+    EXPECT_EQ(dlg->OnMessage(249, kClick, 0, 0), 1);
+    EXPECT_FALSE(stuck) << "the busy dialog stayed open";
 }
 
 } // namespace

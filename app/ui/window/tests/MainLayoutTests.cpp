@@ -3,6 +3,7 @@
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainRoutes.h"
 #include "toolkit/device/CRecordList.h"
+#include "toolkit/device/DListBox.h"
 
 #include <set>
 
@@ -94,6 +95,17 @@ TEST_F(MainWindowTest, EveryControlExistsInItsPage) {
     }
 }
 
+// The profile, effect and macro lists mark their rows with the two-frame
+// circle icon.
+TEST_F(MainWindowTest, TheListsHaveTheirItemIcon) {
+    for (unsigned id : {66u, 71u, 207u}) {
+        auto* list = dynamic_cast<VellumUI::DListBox*>(Control(id));
+        ASSERT_NE(list, nullptr) << id;
+        EXPECT_EQ(list->GetImageCount(), 2) << id;
+        EXPECT_EQ(list->GetFrameWidth(), 16) << id << ": the 32 pixel strip holds two frames";
+    }
+}
+
 TEST_F(MainWindowTest, PlacesForTheClientSize) {
     struct Case {
         unsigned id;
@@ -103,7 +115,7 @@ TEST_F(MainWindowTest, PlacesForTheClientSize) {
         {30, {0, 0, 1280, 720}},     {36, {1, 1, 1279, 50}},      {38, {430, 15, 850, 45}},
         {41, {1230, 20, 1260, 50}},  {42, {1180, 20, 1210, 50}},  {44, {1130, 20, 1160, 50}},
         {49, {1, 60, 79, 710}},      {53, {80, 50, 1279, 719}},   {56, {410, 318, 882, 580}},
-        {58, {10, 680, 170, 715}},   {57, {290, 680, 990, 715}},  {62, {180, 60, 210, 90}},
+        {58, {4, 680, 78, 715}},   {57, {290, 680, 990, 715}},  {62, {180, 60, 210, 90}},
         {66, {80, 100, 320, 719}},   {69, {340, 450, 1279, 719}}, {75, {345, 495, 588, 545}},
         {82, {470, 665, 500, 695}},  {246, {100, 150, 300, 188}}, {250, {100, 415, 300, 453}},
         {251, {100, 470, 300, 508}}, {248, {0, 0, 0, 0}},

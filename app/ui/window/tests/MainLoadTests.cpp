@@ -7,6 +7,7 @@
 #include "app/device/KeyboardDef.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/testing/MainWindowRig.h"
+#include "common/Version.h"
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/device/CDeviceCtrl.h"
@@ -29,7 +30,11 @@ TEST_F(MainWindowTest, StartUpShowsTheLoadedDefinition) {
     ASSERT_TRUE(layout.light_limits.has_value());
     ASSERT_FALSE(layout.keys.empty());
 
-    EXPECT_EQ(TitleOf(Control(58)), L"Ver: " + *config.software_version);
+    // The package's version, from the top CMakeLists.
+    EXPECT_EQ(TitleOf(Control(58)), L"Ver: " + Common::Utf8ToWide(Common::PackageVersion()));
+    EXPECT_EQ(Common::PackageVersion(), std::string("0.1.0"));
+    // Inside the tab bar, which ends at x = 79.
+    EXPECT_LE(Control(58)->GetRect().right, 79);
     EXPECT_EQ(TitleOf(Control(57)), *config.copyright_info);
 
     auto* list = dynamic_cast<VellumUI::CDeviceCtrl*>(Control(56));

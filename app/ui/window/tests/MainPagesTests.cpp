@@ -1,10 +1,14 @@
 // Tab switching, the page titles and the language switch on the headless
 // main window.
 #include "app/base/AppSettings.h"
+#include "app/ui/dialogs/CloseWindowTipDlg.h"
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainRoutes.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/device/DListBox.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace Quillon::Testing {
 namespace {
@@ -86,6 +90,36 @@ TEST_F(MainWindowTest, CloseTipFollowsTheExitMode) {
         WriteAppSetting(kSettingExitMode, mode);
         dlg->RefreshUIText();
         EXPECT_EQ(Control(41)->GetTooltip(), LoadUIText(text)) << mode;
+    }
+}
+
+// Escape or the close box of the close question keeps the program as it
+// was. A real exit ends the process, so each gesture runs in a child that
+// reports whether the window is still there.
+TEST_F(MainWindowTest, LeavingTheCloseQuestionKeepsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool escape : {true, false}) {
+        EXPECT_EXIT(
+            {
+                WriteAppSetting(kSettingExitMode, L"0"); // ask
+                dlg->PostToUi([this, escape] {
+                    const auto box = headless->FindWindow(L"", CloseWindowTipDlg::kTitle);
+                    if (escape) {
+                        headless->KeyDown(box, VellumUI::VK_ESCAPE);
+                    } else {
+                        headless->PressCloseButton(box);
+                    }
+                });
+                dlg->OnMessage(41, kClick, 0, 0);
+                std::fputs(headless->IsWindowVisible(dlg->GetSafeHwnd()) &&
+                                   ReadAppSetting(kSettingExitMode) == 0
+                               ? "kept"
+                               : "changed",
+                           stderr);
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(3), "kept")
+            << (escape ? "Escape" : "close box");
     }
 }
 

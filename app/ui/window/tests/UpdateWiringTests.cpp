@@ -6,8 +6,8 @@
 // fetched and unpacked, which leaves its notes in the download folder.
 // Without a firmware version from the server the firmware button turns to
 // the firmware tool that ships in the program folder.
-#include "app/base/UITextIds.h"
 #include "app/base/AppPaths.h"
+#include "app/base/UITextIds.h"
 #include "app/device/HidDeviceManager.h"
 #include "app/ui/dialogs/CUIMessageBox.h"
 #include "app/ui/layout/ConfigPageIds.h"
@@ -188,7 +188,9 @@ TEST_F(UpdateWiringTest, WithoutAnAnswerTheButtonsSaySoAndTheCheckRunsAgain) {
     // checks made so far, and the software button's click asks again.
     server.Serve("sw/version", std::string(kInstalledSoftware) + "\n");
     EXPECT_EQ(ClickAndRead(ConfigPageId::kSoftwareUpdate), LoadUIText(178));
-    EXPECT_EQ(ClickAndRead(ConfigPageId::kFirmwareUpdate), LoadUIText(179));
+    // No firmware tool ships in this program folder: nothing is offered.
+    constexpr int kTextNoFirmwareTool = 1621;
+    EXPECT_EQ(ClickAndRead(ConfigPageId::kFirmwareUpdate), LoadUIText(kTextNoFirmwareTool));
     Settle();
     EXPECT_EQ(ClickAndRead(ConfigPageId::kSoftwareUpdate), LoadUIText(175));
     Settle();

@@ -2,10 +2,13 @@
 // deleted through the page, and key assignments carried out end to end. A
 // key of the simulated keyboard goes in through the simulator's control pipe
 // and what comes out of the recording virtual device is the oracle.
+#include "app/ui/layout/ConfigPageIds.h"
+#include "app/ui/layout/FrameIds.h"
 #include "app/ui/layout/HomePageIds.h"
 #include "app/ui/layout/KeyPageIds.h"
 #include "app/ui/layout/MacroPageIds.h"
 #include "app/ui/testing/MainWindowRig.h"
+#include "toolkit/device/KeyboardCtrl.h"
 
 // After the window's headers: the input event codes define names the
 // keyboard view's header uses.
@@ -19,6 +22,8 @@
 #include "app/ui/dialogs/CustomKeyDlg.h"
 #include "app/ui/window/MainRoutes.h"
 #include "common/Utf.h"
+#include "toolkit/controls/MComboBox.h"
+#include "toolkit/device/CRecordList.h"
 #include "toolkit/device/DListBox.h"
 #include "toolkit/device/KeyFuncControl.h"
 
@@ -429,6 +434,29 @@ protected:
         EXPECT_TRUE(script.Finished());
     }
     std::vector<std::wstring> ListTexts() { return ItemTexts(Control(KeyPageId::kProfileList)); }
+    VellumUI::DListBox& ProfileBox() {
+        return *dynamic_cast<VellumUI::DListBox*>(Control(KeyPageId::kProfileList));
+    }
+    // Shows the key page, as its tab does.
+    void ShowKeyPage() {
+        dlg->OnMessage(FrameId::kTabBar, kNotifyTabSelect, 1, 0);
+        Pump();
+    }
+    static VellumUI::Point Middle(const VellumUI::Rect& r) {
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void ClickAt(const VellumUI::Rect& r) {
+        const VellumUI::Point p = Middle(r);
+        headless->Click(dlg->GetSafeHwnd(), p.x, p.y);
+        Pump();
+    }
+    // Chooses `language` in the settings page's language box.
+    void SwitchLanguage(int language) {
+        auto* languages = dynamic_cast<VellumUI::MComboBox*>(Control(ConfigPageId::kLanguage));
+        ASSERT_NE(languages, nullptr);
+        languages->SelectData(static_cast<std::uint32_t>(language));
+        dlg->OnMessage(ConfigPageId::kLanguage, kClick, 0, 0);
+    }
 };
 
 constexpr unsigned kMenuMacro = KeyPageId::KeyMenuCommand::kMacro;
@@ -478,6 +506,99 @@ TEST_F(KeyDialogTest, TheCustomKeyDialogStoresTheChosenMacroOrShortcutAndCloseSt
     RunMenuCommand(kMenuShortcut, {ClickIn(CustomKeyDlg::kTitle, CustomKeyDlg::kCloseId)});
     ASSERT_TRUE(Row(Profile(), kKeyA));
     EXPECT_EQ(Row(Profile(), kKeyA)->macro_type, 3);
+}
+
+// Pressing on one row and releasing over another switches to the row the
+// list highlights in the end: the key page, the active profile and the row
+// agree, so Delete, Rename and Export act on what the user sees.
+TEST_F(KeyDialogTest, AProfileIsSwitchedOnTheRowTheButtonIsReleasedOver) {
+    ShowKeyPage();
+    VellumUI::DListBox& list = ProfileBox();
+    ASSERT_EQ(list.GetCurSel(), 0);
+    const VellumUI::Point from = Middle(list.GetRowWindowRect(0));
+    const VellumUI::Point to = Middle(list.GetRowWindowRect(2));
+    headless->MouseMove(dlg->GetSafeHwnd(), from.x, from.y);
+    headless->LButtonDown(dlg->GetSafeHwnd(), from.x, from.y);
+    headless->MouseMove(dlg->GetSafeHwnd(), to.x, to.y, VellumUI::MK_LBUTTON);
+    headless->LButtonUp(dlg->GetSafeHwnd(), to.x, to.y);
+    Pump();
+    const int shown = static_cast<int>(list.GetItemData(2));
+    EXPECT_EQ(list.GetCurSel(), 2);
+    EXPECT_EQ(Profile(), shown);
+    EXPECT_EQ(Db().GetActiveProfile(), shown);
+}
+
+// After a language change the list's names, the names a new profile avoids
+// and the names later fills show are all in the new language.
+TEST_F(KeyDialogTest, ALanguageChangeRenamesTheDefaultProfilesEverywhere) {
+    ASSERT_EQ(ListTexts(), (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3"}));
+    SwitchLanguage(kLanguageChinese);
+    const std::wstring word = LoadUIText(65);
+    ASSERT_NE(word, L"Profile");
+    ASSERT_TRUE(Page().AddProfile());
+    EXPECT_EQ(ListTexts(),
+              (std::vector<std::wstring>{word + L" 1", word + L" 2", word + L" 3", word + L" 4"}));
+    SwitchLanguage(kLanguageEnglish);
+    EXPECT_EQ(ListTexts(),
+              (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3", L"Profile 4"}));
+    EXPECT_EQ(ProfileBox().GetCurSel(), 3) << "the new profile stays shown";
+}
+
+// A deleted macro takes its key rows with it; the key page shows the same
+// profile afterwards, also one that is not marked active yet.
+TEST_F(KeyDialogTest, DeletingAMacroKeepsTheShownProfile) {
+    const int macro = AddMacro(L"Jump", 2);
+    ASSERT_TRUE(Page().AddProfile());
+    const int added = Profile();
+    ASSERT_NE(Db().GetActiveProfile(), added);
+    ASSERT_EQ(AssignKey(Db(), added, 0, kKeyA, MacroAssignment(macro, L"Jump")),
+              AssignOutcome::Stored);
+    auto& macroPage = dlg->GetState().pages.Get<MacroPage>();
+    macroPage.Reload();
+    dlg->OnMessage(FrameId::kTabBar, kNotifyTabSelect, 2, 0);
+    dlg->OnMessage(MacroPageId::kMacroList, VellumUI::DListBox::kNotifyRowDown, 0, 0);
+    dlg->OnMessage(MacroPageId::kDelete, kClick, 0, 0);
+    ASSERT_FALSE(Row(added, kKeyA)) << "the macro's key went with it";
+    EXPECT_EQ(Profile(), added);
+    EXPECT_EQ(ProfileBox().GetCurSel(), 3);
+}
+
+// The picker stores nothing without a key and then shows no item pressed;
+// after the Fn key every picker click shows the Fn notice again.
+TEST_F(KeyDialogTest, APickerClickWithoutAnAssignableKeyLeavesNothingMarked) {
+    ShowKeyPage();
+    auto* picker = dynamic_cast<VellumUI::KeyFuncControl*>(Control(KeyPageId::kKeyFunction));
+    auto* view = dynamic_cast<VellumUI::KeyboardCtrl*>(Control(KeyPageId::kKeyView));
+    ASSERT_TRUE(picker && view);
+    const VellumUI::Rect item = picker->GetItemWindowRect(10);
+    ClickAt(item);
+    EXPECT_EQ(picker->GetPressedIndex(), -1);
+    EXPECT_EQ(picker->GetCheckedIndex(), -1);
+    std::vector<KeyMacroInfo> rows;
+    Db().GetKeyAssignments(Profile(), 0, rows);
+    EXPECT_TRUE(rows.empty());
+
+    // (The input event codes hide the key type's name in this file.)
+    const auto keys = view->GetKeyItems();
+    const auto fn = std::find_if(keys.begin(), keys.end(), [](const auto& key) {
+        return static_cast<int>(key.keyValue) == kFnKeyCode;
+    });
+    ASSERT_NE(fn, keys.end());
+    bool shown = false;
+    {
+        ModalScript script({DismissBox(shown)});
+        ClickAt(view->GetKeyWindowRect(static_cast<int>(fn - keys.begin())));
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_TRUE(shown) << "clicking the Fn key";
+    for (int click = 0; click < 2; ++click) {
+        shown = false;
+        ModalScript script({DismissBox(shown)});
+        ClickAt(item);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_TRUE(shown) << "picker click " << click << " after the Fn key";
+        EXPECT_EQ(picker->GetPressedIndex(), -1);
+    }
 }
 
 TEST_F(KeyDialogTest, TheMacroDialogRefusesAMissingOrEmptyMacroAndStaysOpen) {
@@ -559,18 +680,29 @@ TEST_F(KeyDialogTest, AnImportAddsTheMacrosTheDatabaseLacksAndTheMacroListShowsT
     headless->QueueFileDialogAnswer(path);
     ASSERT_TRUE(Page().ExportProfileFile());
     ASSERT_TRUE(Db().DeleteMacro(macro));
+    // Another macro is shown on the macro page, with its four steps.
+    const int other = AddMacro(L"Stay", 4);
     dlg->GetState().pages.Get<MacroPage>().Reload();
-    ASSERT_TRUE(ItemTexts(Control(MacroPageId::kMacroList)).empty());
+    dlg->OnMessage(MacroPageId::kMacroList, VellumUI::DListBox::kNotifyRowDown, 0, 0);
+    ASSERT_EQ(ItemTexts(Control(MacroPageId::kMacroList)), std::vector<std::wstring>{L"Stay"});
 
     headless->QueueFileDialogAnswer(path);
     ASSERT_TRUE(Page().ImportProfileFile());
     std::vector<MacroInfo> macros;
     Db().GetMacros(macros);
-    ASSERT_EQ(macros.size(), 1u);
-    EXPECT_NE(macros[0].macro_id, macro);
+    ASSERT_EQ(macros.size(), 2u);
+    ASSERT_EQ(macros[0].macro_id, other);
+    EXPECT_NE(macros[1].macro_id, macro);
     std::vector<MacroRecordInfo> steps;
-    EXPECT_EQ(Db().GetMacroRecords(macros[0].macro_id, steps), 2);
-    EXPECT_EQ(ItemTexts(Control(MacroPageId::kMacroList)), std::vector<std::wstring>{L"Jump"});
+    EXPECT_EQ(Db().GetMacroRecords(macros[1].macro_id, steps), 2);
+    // The imported macro joins the list and is selected with its steps.
+    EXPECT_EQ(ItemTexts(Control(MacroPageId::kMacroList)),
+              (std::vector<std::wstring>{L"Stay", L"Jump"}));
+    auto* list = dynamic_cast<VellumUI::DListBox*>(Control(MacroPageId::kMacroList));
+    EXPECT_EQ(list->GetCurSel(), 1);
+    auto* shownSteps = dynamic_cast<VellumUI::CRecordList*>(Control(MacroPageId::kStepList));
+    EXPECT_EQ(shownSteps->GetItemCount(), 2);
+    macros.erase(macros.begin());
     const std::optional<KeyMacroInfo> key = Row(Profile(), kKeyB);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->macro_type, 3);

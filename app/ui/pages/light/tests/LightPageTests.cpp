@@ -1,15 +1,17 @@
 // The light page with the simulated Q400 on a cable: choosing an effect,
 // moving the brightness slider and typing a colour each end as the light
 // report the keyboard receives. The simulator's log is the oracle.
-#include "app/base/UITextIds.h"
 #include "app/base/AppPaths.h"
+#include "app/base/UITextIds.h"
 #include "app/session/SessionLight.h"
 #include "app/storage/KeyboardDB.h"
+#include "app/ui/layout/ConfigPageIds.h"
 #include "app/ui/layout/LightPageIds.h"
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainPages.h"
 #include "app/ui/window/MainRoutes.h"
 #include "toolkit/controls/CCheckButton.h"
+#include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/device/DListBox.h"
@@ -326,6 +328,41 @@ TEST_F(LightPageTest, ScreenEffectSamplesOnlyWhileShownAndWritesNothing) {
     ChooseEffect(kSingleColour);
     EXPECT_FALSE(Light().screen.IsSampling());
     EXPECT_TRUE(EndsWithReport("set_feature main 07 f7 03 00 ff 00 03 00")) << LastLightReport();
+}
+
+// The per-key effect shows the swatch and the colour editor, never the
+// colourful box, whose click would write a colour that mode does not use.
+TEST_F(LightPageTest, OnlyEffectsWithTheSwatchBitShowTheColourfulBox) {
+    struct Case {
+        int mode;
+        bool colourful;
+    };
+    for (const Case c : {Case{kPerKey, false}, Case{kSingleColour, true}, Case{kPerKey, false}}) {
+        ChooseEffect(c.mode);
+        EXPECT_TRUE(Control(Id::kSwatch)->IsVisible()) << c.mode;
+        EXPECT_EQ(Control(Id::kColourful)->IsVisible(), c.colourful) << c.mode;
+    }
+}
+
+// A language change renames the effects at once, the chosen one still
+// chosen.
+TEST_F(LightPageTest, ALanguageChangeRenamesTheEffects) {
+    ChooseEffect(kBreathing);
+    auto* languages = dynamic_cast<VellumUI::MComboBox*>(Control(ConfigPageId::kLanguage));
+    ASSERT_NE(languages, nullptr);
+    for (const int language : {kLanguageChinese, kLanguageEnglish}) {
+        languages->SelectData(static_cast<std::uint32_t>(language));
+        dlg->OnMessage(ConfigPageId::kLanguage, kClick, 0, 0);
+        std::vector<LightInfo> lights;
+        KeyboardDB::Instance().GetLights(1, lights);
+        ASSERT_EQ(List().GetItemCount(), static_cast<int>(lights.size()));
+        for (int i = 0; i < List().GetItemCount(); ++i) {
+            EXPECT_EQ(List().GetItemText(i),
+                      LoadUIText(std::stoi(lights[static_cast<std::size_t>(i)].name)))
+                << language << " item " << i;
+        }
+        EXPECT_EQ(List().GetCurData(), static_cast<std::uint32_t>(kBreathing)) << language;
+    }
 }
 
 } // namespace

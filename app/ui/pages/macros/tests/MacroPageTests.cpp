@@ -6,6 +6,7 @@
 #include "app/keys/ExchangeFiles.h"
 #include "app/storage/KeyboardDB.h"
 #include "app/ui/dialogs/CUIMessageBox.h"
+#include "app/ui/layout/MacroPageIds.h"
 #include "app/ui/testing/MainWindowRig.h"
 #include "app/ui/window/MainRoutes.h"
 #include "toolkit/controls/CCheckButton.h"
@@ -436,6 +437,30 @@ TEST_F(MacroPageTest, DefaultNamesFollowTheLanguageAcrossLaterChanges) {
     EXPECT_EQ(List().GetItemText(0), shown);
     EXPECT_EQ(Macros()[0].name, L"Macro 1");
     SetCurrentLanguage(kLanguageEnglish);
+}
+
+// What cannot act is not offered: the mouse input (a macro plays no mouse
+// buttons here) and the clock button, also once a macro is selected.
+TEST_F(MacroPageTest, TheMouseInputAndTheClockButtonAreNotOffered) {
+    Click(217);
+    SelectRow(0);
+    for (unsigned id :
+         {MacroPageId::kMouseRadio, MacroPageId::kMouseButtonList, MacroPageId::kStepTime}) {
+        EXPECT_FALSE(Control(id)->IsVisible()) << id;
+    }
+}
+
+// The step list's action column speaks the user's language.
+TEST_F(MacroPageTest, StepActionsFollowTheLanguage) {
+    for (const int language : {kLanguagePortugueseBrazil, kLanguageChinese, kLanguageEnglish}) {
+        SetCurrentLanguage(language);
+        dlg->RefreshUIText();
+        EXPECT_EQ(Steps().GetActionText(2), LoadUIText(1622)) << language;
+        EXPECT_EQ(Steps().GetActionText(3), LoadUIText(1623)) << language;
+        if (language != kLanguageEnglish) {
+            EXPECT_NE(Steps().GetActionText(2), L"Key Down") << language;
+        }
+    }
 }
 
 TEST_F(MacroPageTest, ExportThenImportGivesAnEqualMacroUnderANewId) {
