@@ -1,13 +1,10 @@
 #include "app/cli/CliCommand.h"
 
 #include "common/Utf.h"
+#include "common/Version.h"
 
 #include <charconv>
 #include <filesystem>
-
-#ifndef QUILLON_VERSION
-#error "QUILLON_VERSION comes from the project's version in the top CMakeLists.txt"
-#endif
 
 namespace Quillon {
 
@@ -442,7 +439,7 @@ bool NeedsKeyboard(CliVerb verb) {
 }
 
 std::string VersionText() {
-    return std::string("quillon ") + QUILLON_VERSION + "\n";
+    return std::string("quillon ") + Common::PackageVersion() + "\n";
 }
 
 std::string HelpText() {
