@@ -146,6 +146,9 @@ int RunCommand(const std::vector<std::string>& args) {
     Quillon::EnsureDirectory(Quillon::GetDatabaseFolder());
     Quillon::CommandLoop loop;
     Quillon::KeyboardSession session = MakeSession(loop.Poster());
+    if (command.verb == Quillon::CliVerb::ServerOn || command.verb == Quillon::CliVerb::ServerOff) {
+        Quillon::AttachLightingServer(session); // switched, and the choice kept for the window
+    }
     return Finish(Quillon::RunWithoutWindow(session, loop, command));
 }
 

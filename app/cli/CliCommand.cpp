@@ -343,6 +343,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args, const std::strin
                                     CliVerb::MacroImport, "macro", rest, working_folder, command);
     } else if (first == "light") {
         parse = ParseLight(rest, command);
+    } else if (first == "server") {
+        const std::string sub = rest.AtEnd() ? std::string() : rest.Next();
+        if ((sub != "on" && sub != "off") || !rest.AtEnd()) {
+            return Error("server takes on or off");
+        }
+        command.verb = sub == "on" ? CliVerb::ServerOn : CliVerb::ServerOff;
+        parse.command = command;
     } else {
         return Error("unknown command: " + Shown(first) + " (see quillon --help)");
     }
@@ -399,6 +406,12 @@ std::vector<std::string> CanonicalArguments(const CliCommand& command) {
         break;
     case CliVerb::LightKey:
         args = {"light", "key"};
+        break;
+    case CliVerb::ServerOn:
+        args = {"server", "on"};
+        break;
+    case CliVerb::ServerOff:
+        args = {"server", "off"};
         break;
     }
     args.insert(args.end(), command.operands.begin(), command.operands.end());
@@ -463,6 +476,8 @@ std::string HelpText() {
            "                               choose an effect and its settings\n"
            "  light key KEY RRGGBB...      per-key colours (pairs of key and colour)\n"
            "  status                       keyboard, connection, firmware, profile, effect\n"
+           "  server on|off                the lighting server for OpenRGB and other RGB\n"
+           "                               programs (kept in the settings)\n"
            "  --help, --version\n"
            "\n"
            "--json prints the list and status commands as JSON.\n"

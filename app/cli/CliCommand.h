@@ -52,6 +52,8 @@ enum class CliVerb {
     LightSet,
     LightKey,
     Status,
+    ServerOn, // the lighting server (OpenRGB SDK)
+    ServerOff,
 };
 
 struct LightSetOptions {

@@ -196,6 +196,9 @@ CliAnswer CommandRunner::Run(const CliCommand& command) {
         return SetKeyColours(command.keys);
     case CliVerb::Status:
         return Status(command.json);
+    case CliVerb::ServerOn:
+    case CliVerb::ServerOff:
+        return SwitchLightingServer(command.verb == CliVerb::ServerOn);
     }
     return CliAnswer::Fail(CliStatus::Usage, "unknown command");
 }
@@ -519,6 +522,18 @@ CliAnswer CommandRunner::SetKeyColours(const std::vector<KeyColourArg>& keys) {
 }
 
 // ---- status ----
+
+CliAnswer CommandRunner::SwitchLightingServer(bool on) {
+    LightingServerControl* server = m_session.GetLightingServer();
+    if (server == nullptr) {
+        return CliAnswer::Fail(CliStatus::Failed, "this Quillon has no lighting server");
+    }
+    std::string reason;
+    if (!server->SetEnabled(on, reason)) {
+        return CliAnswer::Fail(CliStatus::Failed, "the lighting server did not start: " + reason);
+    }
+    return {};
+}
 
 CliAnswer CommandRunner::Status(bool json) {
     const bool connected = m_session.IsConnected();

@@ -37,6 +37,9 @@ private:
     CliAnswer SetEffect(const std::string& name, const LightSetOptions& options);
     CliAnswer SetKeyColours(const std::vector<KeyColourArg>& keys);
     CliAnswer Status(bool json);
+    // Serves (or stops) and keeps the choice in the settings, as the
+    // settings page's box does.
+    CliAnswer SwitchLightingServer(bool on);
 
     KeyboardSession& m_session;
 };

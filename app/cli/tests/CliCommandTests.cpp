@@ -48,6 +48,9 @@ TEST(CliGrammar, RefusesBadInputWithAClearError) {
         {{"light", "key", "Esc"}, "pairs of KEY RRGGBB"},
         {{"light", "key", "Esc", "red"}, "not a colour"},
         {{"status", "now"}, "unknown command: status"},
+        {{"server"}, "server takes on or off"},
+        {{"server", "maybe"}, "server takes on or off"},
+        {{"server", "on", "now"}, "server takes on or off"},
         {std::vector<std::string>(kMaxCommandArguments + 1, "x"), "too many arguments"},
     };
     for (const Case& c : cases) {
@@ -71,6 +74,8 @@ TEST(CliGrammar, ReadsEveryCommandAndSaysItAgainTheSameWay) {
         {{"--version"}, CliVerb::Version},
         {{"status", "--json"}, CliVerb::Status},
         {{"profile", "list"}, CliVerb::ProfileList},
+        {{"server", "on"}, CliVerb::ServerOn},
+        {{"server", "off"}, CliVerb::ServerOff},
         {{"--json", "profile", "list"}, CliVerb::ProfileList},
         {{"profile", "use", "Gaming"}, CliVerb::ProfileUse},
         {{"profile", "use", "Jogos \xc3\xa9"}, CliVerb::ProfileUse},

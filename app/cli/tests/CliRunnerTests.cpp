@@ -345,5 +345,46 @@ TEST_F(CliSessionTest, AWindowlessRunConnectsOnlyWhenNeededAndFinishesItsWrites)
     EXPECT_EQ(refused.err, "quillon: no keyboard is connected\n");
 }
 
+// The lighting server as the command line switches it: through the
+// session's control, as the settings page does; a refusal is reported.
+class RecordingServer final : public LightingServerControl {
+public:
+    bool SetEnabled(bool enabled, std::string& reason) override {
+        calls.push_back(enabled);
+        if (enabled && refuse) {
+            reason = "port 6742 is taken";
+            return false;
+        }
+        on = enabled;
+        return true;
+    }
+    bool IsEnabled() const override { return on; }
+    void StartFromSettings() override {}
+    void Shutdown() override {}
+    std::vector<bool> calls;
+    bool on = false;
+    bool refuse = false;
+};
+
+TEST_F(CliSessionTest, TheServerCommandSwitchesTheSessionsLightingServer) {
+    MakeSession(); // no keyboard needed
+    const CliAnswer none = Run({"server", "on"});
+    EXPECT_EQ(none.status, CliStatus::Failed);
+    EXPECT_NE(none.err.find("no lighting server"), std::string::npos) << none.err;
+
+    auto owned = std::make_unique<RecordingServer>();
+    RecordingServer& server = *owned;
+    session->SetLightingServer(std::move(owned));
+    EXPECT_EQ(Run({"server", "on"}).status, CliStatus::Ok);
+    EXPECT_TRUE(server.on);
+    EXPECT_EQ(Run({"server", "off"}).status, CliStatus::Ok);
+    EXPECT_FALSE(server.on);
+    server.refuse = true;
+    const CliAnswer refused = Run({"server", "on"});
+    EXPECT_EQ(refused.status, CliStatus::Failed);
+    EXPECT_NE(refused.err.find("port 6742 is taken"), std::string::npos) << refused.err;
+    EXPECT_EQ(server.calls, (std::vector<bool>{true, false, true}));
+}
+
 } // namespace
 } // namespace Quillon
