@@ -121,6 +121,12 @@ IniFile::IniFile(std::string_view bytes) {
         }
         text = Common::Utf8ToWide(bytes);
     }
+    // A byte-order mark written twice (an editor adding one to a file that
+    // had one) is no part of the first line: kept there, it would hide a
+    // section that the written file, read again, shows.
+    constexpr wchar_t kByteOrderMark = 0xFEFF;
+    const std::size_t marks = text.find_first_not_of(kByteOrderMark);
+    text.erase(0, marks == std::wstring::npos ? text.size() : marks);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(L'\n', start);

@@ -28,6 +28,9 @@ const std::string kPieces[] = {
     "\"",   "'",        ";",          "\xEF\xBB\xBF", "\xFF\xFE",   std::string(1, '\0'),
     "\xC3", "\xF0\x9F", "[Settings]", "LCID=",        "exit_mode=", std::string(300, 'x')};
 
+// How much of a failing file the message shows.
+constexpr std::size_t kShownBytes = 400;
+
 // Reads `bytes`, edits a value and writes the file back; the value written
 // must read back unchanged.
 void ReadEditAndWriteBack(const std::string& bytes) {
@@ -35,8 +38,11 @@ void ReadEditAndWriteBack(const std::string& bytes) {
     file.GetValue(L"Settings", L"LCID");
     file.GetValue(L"settings", L"exit_mode");
     file.SetValue(L"Settings", L"exit_mode", L"2");
-    const IniFile again(file.ToUtf8());
-    ASSERT_EQ(again.GetValue(L"Settings", L"exit_mode"), std::wstring(L"2"));
+    const std::string written = file.ToUtf8();
+    const IniFile again(written);
+    ASSERT_EQ(again.GetValue(L"Settings", L"exit_mode"), std::wstring(L"2"))
+        << "read:    " << ::testing::PrintToString(bytes.substr(0, kShownBytes))
+        << "\nwritten: " << ::testing::PrintToString(written.substr(0, kShownBytes));
 }
 
 TEST(IniFileRobustness, AnyBytesReadEditAndWriteBack) {

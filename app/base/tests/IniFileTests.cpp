@@ -68,6 +68,16 @@ TEST(IniFile, ReadsUtf16WithByteOrderMark) {
     EXPECT_EQ(IniFile(bytes).GetValue(L"KB.DIALOG", L"1").value_or(L"?"), L"Olá 😀");
 }
 
+// Found by the mutation loop: a doubled mark hid the first section, which
+// the written file then showed, so a value set was not the one read back.
+TEST(IniFile, ADoubledByteOrderMarkHidesNoSection) {
+    const IniFile file("\xEF\xBB\xBF\xEF\xBB\xBF[Settings]\r\nLCID=1046\r\n");
+    EXPECT_EQ(file.GetValue(L"Settings", L"LCID").value_or(L"?"), L"1046");
+    IniFile edited(file.ToUtf8());
+    edited.SetValue(L"Settings", L"exit_mode", L"2");
+    EXPECT_EQ(IniFile(edited.ToUtf8()).GetValue(L"Settings", L"exit_mode").value_or(L"?"), L"2");
+}
+
 TEST(IniFile, SettingKeepsEverythingElse) {
     IniFile file("\x01\x02 binary junk\n[Settings]\nLCID=2052\n\n[Other]\nx=1\n");
     file.SetValue(L"settings", L"lcid", L"1046");
