@@ -7,6 +7,7 @@
 #include "app/base/AppSettings.h"
 #include "app/openrgb/SdkService.h"
 #include "app/session/SessionLight.h"
+#include "app/session/tests/SessionTestEnvironment.h"
 #include "app/storage/KeyboardDB.h"
 #include "common/Utf.h"
 #include "program/services/Services.h"
@@ -86,15 +87,7 @@ class SdkServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log = scratch.Path() / "q400.log";
-        env.Set("QUILLON_SIMULATE", "wired");
-        env.Set("QUILLON_SIM_LOG", log.string());
-        env.Unset("QUILLON_SIM_CONTROL");
-        env.Set("PULSE_SERVER", (scratch.Path() / "no-server").string());
-        for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
-            env.Set(proxy, "http://127.0.0.1:9");
-        }
-        ASSERT_TRUE(EnsureDirectory(GetDataFolder()));
-        ASSERT_TRUE(EnsureDirectory(GetDatabaseFolder()));
+        ASSERT_TRUE(SessionTesting::PrepareSimulatedSession(env, scratch.Path(), log));
         session = std::make_unique<KeyboardSession>(
             CreateSessionServices(std::filesystem::path(Common::WideToUtf8(GetProgramFolder())),
                                   std::filesystem::path(Common::WideToUtf8(GetDataFolder()))),

@@ -8,6 +8,7 @@
 #include "app/session/KeyboardSession.h"
 #include "app/session/SessionLight.h"
 #include "app/session/tests/SessionKeyPress.h"
+#include "app/session/tests/SessionTestEnvironment.h"
 #include "app/softkeys/EvdevCodes.h"
 #include "app/softkeys/InputEvent.h"
 #include "app/softkeys/RecordingDevice.h"
@@ -92,15 +93,7 @@ class KeyboardSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log = scratch.Path() / "q400.log";
-        env.Set("QUILLON_SIMULATE", "wired");
-        env.Set("QUILLON_SIM_LOG", log.string());
-        env.Unset("QUILLON_SIM_CONTROL");
-        env.Set("PULSE_SERVER", (scratch.Path() / "no-server").string());
-        for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
-            env.Set(proxy, "http://127.0.0.1:9");
-        }
-        ASSERT_TRUE(EnsureDirectory(GetDataFolder()));
-        ASSERT_TRUE(EnsureDirectory(GetDatabaseFolder()));
+        ASSERT_TRUE(SessionTesting::PrepareSimulatedSession(env, scratch.Path(), log));
         session = std::make_unique<KeyboardSession>(
             CreateSessionServices(std::filesystem::path(Common::WideToUtf8(GetProgramFolder())),
                                   std::filesystem::path(Common::WideToUtf8(GetDataFolder()))),
